@@ -1,0 +1,189 @@
+#include "AppLanguage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTranslator>
+#include <memory>
+
+#include "DefaultsStore.h"
+
+namespace vorodudov {
+
+namespace {
+
+// Every .qm file carries its texts in this one context.
+constexpr const char* kContext = "Tolvi";
+
+// Catalogues are opened once and kept for the rest of the process.
+const QTranslator* catalogue(const QString& file) {
+    static QHash<QString, std::shared_ptr<QTranslator>> cache;
+    auto it = cache.find(file);
+    if (it == cache.end()) {
+        auto translator = std::make_shared<QTranslator>();
+        if (!translator->load(file)) translator.reset();
+        it = cache.insert(file, translator);
+    }
+    return it->get();
+}
+
+QString catalogueFile(const QString& root, const QString& code) {
+    return root + QLatin1Char('/') + code + QStringLiteral(".qm");
+}
+
+}  // namespace
+
+Bundle::Bundle(QString root, QString language)
+    : root_(std::move(root)), language_(std::move(language)) {}
+
+Bundle Bundle::core() {
+    static const Bundle bundle = [] {
+        const QString root = QStringLiteral(":/tolvi/i18n/core");
+        if (!QFileInfo(root).isDir()) qFatal("unable to find bundle named VorodUdov_VorodUdov");
+        return Bundle(root);
+    }();
+    return bundle;
+}
+
+Bundle Bundle::main() { return Bundle(QStringLiteral(":/tolvi/i18n/app")); }
+
+QStringList Bundle::localizations() const {
+    QStringList codes;
+    const auto files = QDir(root_).entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) codes << file.chopped(3);
+    return codes;
+}
+
+QStringList Bundle::preferredLocalizations() const {
+    const QStringList available = localizations();
+    QStringList preferred;
+    for (const QString& tag : QLocale::system().uiLanguages()) {
+        const QString code = tag.section(QLatin1Char('-'), 0, 0).toLower();
+        if (available.contains(code) && !preferred.contains(code)) preferred << code;
+    }
+    return preferred;
+}
+
+std::optional<Bundle> Bundle::languageFolder(const QString& code) const {
+    if (code.isEmpty() || !language_.isEmpty()) return std::nullopt;
+    const QString file = catalogueFile(root_, code);
+    if (!QFileInfo::exists(file) || !catalogue(file)) return std::nullopt;
+    return Bundle(root_, code);
+}
+
+QString Bundle::localizedString(const QString& key) const {
+    QString code = language_;
+    if (code.isEmpty()) {
+        const QStringList preferred = preferredLocalizations();
+        if (preferred.isEmpty()) return key;
+        code = preferred.first();
+    }
+    const QTranslator* translator = catalogue(catalogueFile(root_, code));
+    if (!translator) return key;
+    const QByteArray source = key.toUtf8();
+    const QString text = translator->translate(kContext, source.constData());
+    return text.isEmpty() ? key : text;
+}
+
+const QString AppLanguage::key = QStringLiteral("native.language");
+
+DefaultsStore& AppLanguage::defaults() { return DefaultsStore::standard(); }
+
+std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& raw) {
+    if (raw == QLatin1String("system")) return AppLanguage(system);
+    if (raw == QLatin1String("en")) return AppLanguage(en);
+    if (raw == QLatin1String("ko")) return AppLanguage(ko);
+    return std::nullopt;
+}
+
+AppLanguage AppLanguage::current() {
+    const auto stored = defaults().text(key);
+    if (!stored) return system;
+    return fromRawValue(*stored).value_or(system);
+}
+
+Bundle AppLanguage::appBundle() { return current().bundle(Bundle::main()); }
+
+QString AppLanguage::rawValue() const {
+    switch (value_) {
+        case en:
+            return QStringLiteral("en");
+        case ko:
+            return QStringLiteral("ko");
+        case system:
+            break;
+    }
+    return QStringLiteral("system");
+}
+
+QString AppLanguage::code() const {
+    switch (value_) {
+        case en:
+            return QStringLiteral("en");
+        case ko:
+            return QStringLiteral("ko");
+        case system:
+            break;
+    }
+    const QStringList preferred = Bundle::main().preferredLocalizations();
+    return preferred.isEmpty() ? QStringLiteral("en") : preferred.first();
+}
+
+QLocale AppLanguage::locale() const {
+    switch (value_) {
+        case en:
+            return QLocale(QStringLiteral("en"));
+        case ko:
+            return QLocale(QStringLiteral("ko"));
+        case system:
+            break;
+    }
+    return QLocale::system();
+}
+
+Bundle AppLanguage::bundle(const Bundle& in) const {
+    if (value_ == system) return in;
+    return in.languageFolder(code()).value_or(in);
+}
+
+QString coreText(const QString& key) {
+    return AppLanguage::current().bundle(Bundle::core()).localizedString(key);
+}
+
+QString appText(const QString& key) { return AppLanguage::appBundle().localizedString(key); }
+
+QString fill(const QString& text, const QStringList& values) {
+    QString out;
+    out.reserve(text.size() + 16 * values.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        if (text.at(i + 1) == QLatin1Char('@')) {
+            if (next < values.size()) out += values.at(next);
+            ++next;
+            ++i;
+            continue;
+        }
+        // "%N$@": a numbered value, so a translation may reorder them.
+        qsizetype j = i + 1;
+        int number = 0;
+        while (j < text.size() && text.at(j).isDigit() && number < 1000) {
+            number = number * 10 + text.at(j).digitValue();
+            ++j;
+        }
+        if (j > i + 1 && j + 1 < text.size() && text.at(j) == QLatin1Char('$') &&
+            text.at(j + 1) == QLatin1Char('@') && number >= 1) {
+            if (number <= values.size()) out += values.at(number - 1);
+            i = j + 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace vorodudov

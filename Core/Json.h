@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "Instant.h"
+
+// The stored JSON forms: strict decoding (a wrong type fails, a float where an
+// integer is required fails) and range-checked conversions, so damaged or
+// hostile data gives a clean failure instead of undefined behaviour.
+namespace vorodudov::json {
+
+using Json = nlohmann::ordered_json;
+
+struct DecodeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Deeper input than this is refused before it is parsed.
+inline constexpr int kMaxDepth = 128;
+
+// Parses text; throws DecodeError for anything that is not JSON or nests too deep.
+Json parse(std::string_view text);
+inline Json parse(const QByteArray& data) { return parse(std::string_view(data.constData(), size_t(data.size()))); }
+// Compact text of a value; text that is not valid UTF-8 is replaced, never thrown on.
+QByteArray dump(const Json& value);
+
+// The member `key` of an object; throws when `object` is not an object or lacks it.
+const Json& require(const Json& object, const char* key);
+// The member `key`, or nullptr when it is missing or null; throws when `object` is not an object.
+const Json* optional(const Json& object, const char* key);
+// Throws when the value is not an object.
+void requireObject(const Json& value);
+
+std::int64_t toInt64(const Json& value);
+double toDouble(const Json& value);  // any finite number
+bool toBool(const Json& value);
+QString toText(const Json& value);
+inline Instant toInstant(const Json& value) { return Instant(toDouble(value)); }
+
+inline Json fromText(const QString& text) { return Json(text.toStdString()); }
+inline Json fromInstant(Instant instant) { return Json(instant.secondsSinceReference()); }
+
+// A double as a whole number when it is finite and fits; never undefined behaviour.
+std::optional<std::int64_t> checkedInt64(double value);
+// Clamps into the signed 64-bit range first; NaN gives `fallback`.
+std::int64_t saturatingInt64(double value, std::int64_t fallback = 0);
+
+}  // namespace vorodudov::json

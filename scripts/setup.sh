@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tolvi needs to build, run and test, in one
+# apt-get call. Does nothing when everything is present already.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries
+  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
+  qt6-translations-l10n
+  nlohmann-json3-dev libsqlite3-dev libicu-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
+  libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev
+  libsodium-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  fonts-nanum fonts-dejavu-core
+  # headless desktop for the tests
+  xvfb xauth openbox xdotool x11-utils pulseaudio dbus dbus-x11 playerctl
+  sox python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,51 @@
+#include "TestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "TempHome.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace tolvi::test {
+
+namespace {
+
+// The application object is built in SetUp, not in main: test discovery runs
+// the binary at build time, where no display may exist.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    ApplicationEnvironment(int& argc, char** argv, std::function<void(int&, char**)> make)
+        : argc_(argc), argv_(argv), make_(std::move(make)) {}
+    void SetUp() override { make_(argc_, argv_); }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::function<void(int&, char**)> make_;
+};
+
+}  // namespace
+
+int runTests(int argc, char** argv, const std::function<void(int&, char**)>& makeApplication) {
+    isolateHome();
+    ::testing::InitGoogleTest(&argc, argv);
+    static int appArgc = 1;
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(appArgc, argv, makeApplication));
+    const int rc = RUN_ALL_TESTS();
+    removeHome();
+#if defined(__SANITIZE_ADDRESS__)
+    const int leaks = __lsan_do_recoverable_leak_check();
+#else
+    const int leaks = 0;
+#endif
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(rc != 0 ? rc : (leaks != 0 ? 23 : 0));
+}
+
+}  // namespace tolvi::test
