@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Words for durations and lists in a locale's own way, through ICU, so every
+// view and note that writes time or a list reads the same.
+namespace vorodudov {
+
+// Which units a duration is written in.
+enum class DurationUnits {
+    seconds,            // seconds alone
+    minutes,            // whole minutes alone, the seconds left over dropped
+    minutesAndSeconds,  // minutes and seconds
+};
+
+enum class UnitWidth {
+    wide,         // "12 minutes"
+    abbreviated,  // "12 min"
+};
+
+// `seconds` in the chosen units, units that are zero left out (a zero duration
+// keeps its smallest unit). The locale defaults to that of the interface
+// language, read at every call.
+QString durationText(std::int64_t seconds, DurationUnits units,
+                     UnitWidth width = UnitWidth::abbreviated);
+QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
+                     const QLocale& locale);
+
+// "A, B and C" in the words of the locale (the interface language's by default).
+QString conjunctionList(const QStringList& items);
+QString conjunctionList(const QStringList& items, const QLocale& locale);
+
+}  // namespace vorodudov
+
+namespace vorodudov {
+
+// User-perceived characters (grapheme clusters), not UTF-16 code units.
+qsizetype characterCount(const QString& text);
+// The first `count` user-perceived characters of `text`.
+QString leadingCharacters(const QString& text, qsizetype count);
+
+// Plain string order: the code points of the canonically composed (NFC)
+// forms, not the locale's collation.
+bool canonicalLess(const QString& a, const QString& b);
+
+}  // namespace vorodudov
