@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <cstdint>
+#include <optional>
+
+#include "AppLanguage.h"
+#include "FocusRecord.h"
+#include "FocusSession.h"
+#include "Instant.h"
+
+class QNetworkAccessManager;
+
+namespace vorodudov {
+class DefaultsStore;
+class MusicLibrary;
+}  // namespace vorodudov
+
+namespace tolvi {
+
+// The one application model: the timer session, the finished records, the
+// settings and the notice. It belongs to the main thread and is the only
+// object that changes them; views observe its change signals. Each observed
+// property signals only when its value changes, except `session` and
+// `records`, which signal on every assignment.
+class TolviModel : public QObject {
+    Q_OBJECT
+public:
+    // What the model is built on; tests pass fakes and folders of their own.
+    struct Services {
+        vorodudov::Clock* clock = nullptr;
+        vorodudov::DefaultsStore* store = nullptr;
+        QNetworkAccessManager* network = nullptr;
+        // The music store's base address (the build setting); empty for none.
+        QString musicBaseAddress;
+        // The local music folder; empty for the user's data folder.
+        QString musicFolder;
+        // Tests drive tick() themselves.
+        bool runClock = true;
+    };
+
+    explicit TolviModel(const Services& services, QObject* parent = nullptr);
+    ~TolviModel() override;
+
+    // The single instance, on the real store and the system clock.
+    static TolviModel& shared();
+
+    // The address of a shipped resource below "assets", or nothing.
+    static std::optional<QString> asset(const QString& name, const QString& folder);
+
+    // ---- state ----
+    const vorodudov::FocusSession& session() const { return session_; }
+    void setSession(const vorodudov::FocusSession& session);
+    vorodudov::Instant now() const { return now_; }
+    const QString& notice() const { return notice_; }
+    void setNotice(const QString& notice);
+    bool showLibrary() const { return showLibrary_; }
+    void setShowLibrary(bool value);
+    bool dialEditing() const { return dialEditing_; }
+    void setDialEditing(bool value);
+    const QList<vorodudov::FocusRecord>& records() const { return records_; }
+    vorodudov::MusicLibrary& music() const { return *music_; }
+
+    // ---- settings ----
+    bool recordingEnabled() const { return recordingEnabled_; }
+    void setRecordingEnabled(bool value);
+    bool detailsEnabled() const { return detailsEnabled_; }
+    void setDetailsEnabled(bool value);
+    bool notificationsEnabled() const { return notificationsEnabled_; }
+    bool completionSound() const { return completionSound_; }
+    bool breakMusic() const { return breakMusic_; }
+    void setBreakMusic(bool value);
+    bool repeatOne() const { return repeatOne_; }
+    bool notificationsAllowed() const { return notificationsAllowed_; }
+    const QString& notificationStatus() const { return notificationStatus_; }
+    vorodudov::AppLanguage language() const { return language_; }
+    void setLanguage(vorodudov::AppLanguage language);
+
+    // ---- storage ----
+    // Writes the session, the records and the recording flag.
+    void persist();
+
+    // ---- clock and timer operations ----
+    void tick();
+    void start();
+    void pause();
+    void reset();
+    void configure(vorodudov::FocusPhase phase, std::optional<std::int64_t> minutes = std::nullopt);
+    void adjustTime(std::int64_t seconds);
+    // The time left as "mm:ss"; minutes are not cut to two digits.
+    QString timeText() const;
+    // The elapsed share of the phase, 0...1.
+    double progress() const;
+    // Every change of the session ends here: store, tell the recorder.
+    void changed();
+    void syncActivity();
+    // Answers "tolvi://start", "pause", "reset", "toggle" and "music"; the
+    // scheme and the command are compared exactly, anything else is ignored.
+    void handleURL(const QString& address);
+
+    // Takes a finished record: replaces the one with its id in place, or goes
+    // to the front; the list keeps its first 100.
+    void handOver(const vorodudov::FocusRecord& record);
+
+    static constexpr int kRecordLimit = 100;
+
+signals:
+    void sessionChanged();
+    void nowChanged();
+    void noticeChanged();
+    void showLibraryChanged();
+    void dialEditingChanged();
+    void recordsChanged();
+    void recordingEnabledChanged();
+    void detailsEnabledChanged();
+    void notificationsEnabledChanged();
+    void completionSoundChanged();
+    void breakMusicChanged();
+    void repeatOneChanged();
+    void notificationsAllowedChanged();
+    void notificationStatusChanged();
+    void languageChanged();
+
+private:
+    template <typename T, typename Signal>
+    bool assign(T& field, const T& value, Signal signal) {
+        if (field == value) return false;
+        field = value;
+        emit(this->*signal)();
+        return true;
+    }
+
+    vorodudov::MusicLibrary* makeMusicLibrary();
+    void loadRecords();
+    void foldInActiveRecord();
+    void setRecords(const QList<vorodudov::FocusRecord>& records);
+    void persistRecords();
+
+    Services services_;
+    vorodudov::Clock& clock_;
+    vorodudov::DefaultsStore& store_;
+
+    vorodudov::FocusSession session_;
+    vorodudov::Instant now_;
+    QString notice_;
+    bool showLibrary_ = false;
+    bool dialEditing_ = false;
+    QList<vorodudov::FocusRecord> records_;
+    // The stored form of the records, encoded again only after they change.
+    QByteArray recordsData_;
+    bool recordsDirty_ = true;
+    bool recordingEnabled_ = true;
+    bool detailsEnabled_ = false;
+    bool notificationsEnabled_ = true;
+    bool completionSound_ = true;
+    bool breakMusic_ = true;
+    bool repeatOne_ = false;
+    bool notificationsAllowed_ = false;
+    QString notificationStatus_;
+    vorodudov::AppLanguage language_;
+    vorodudov::MusicLibrary* music_ = nullptr;
+    QTimer clockTimer_;
+};
+
+}  // namespace tolvi
