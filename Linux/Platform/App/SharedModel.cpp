@@ -1,0 +1,20 @@
+// The one place that builds the model on the real services of this desktop.
+#include "AppBundle.h"
+#include "DefaultsStore.h"
+#include "TolviModel.h"
+
+namespace tolvi {
+
+TolviModel& TolviModel::shared() {
+    static TolviModel* const model = [] {
+        TolviModel::Services services;
+        services.clock = &vorodudov::SystemClock::shared();
+        services.store = &vorodudov::DefaultsStore::standard();
+        services.musicBaseAddress =
+            AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
+        return new TolviModel(services);
+    }();
+    return *model;
+}
+
+}  // namespace tolvi
