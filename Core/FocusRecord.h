@@ -73,6 +73,7 @@ public:
 
     // A new record holds no time, no evidence, no titles and no time line.
     FocusRecord(QString id, Instant start);
+    FocusRecord() = default;
 
     QString id;
     Instant start;
