@@ -7,7 +7,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "AppLanguage.h"
 
@@ -54,6 +60,200 @@ bool MusicLibrary::Error::operator==(const Error& other) const {
     }
     return false;
 }
+
+// One download: fetches its paths one after another on the main thread and
+// reports once, in a queued call, so no caller is re-entered. A file is written
+// to a hidden temporary file in the music folder, checked whole against its
+// size and digest, and only then renamed over its content name.
+class MusicTransfer : public QObject {
+public:
+    MusicTransfer(MusicLibrary* library, QStringList paths, QUrl base, QUuid request,
+                  MusicLibrary::Completion done)
+        : QObject(library),
+          library_(library),
+          paths_(std::move(paths)),
+          base_(std::move(base)),
+          request_(request),
+          done_(std::move(done)) {
+        for (const QString& path : paths_) total_ += library_->manifest_.value(path).bytes;
+        total_ = std::max<std::int64_t>(total_, 1);
+    }
+
+    void start() {
+        QMetaObject::invokeMethod(
+            this, [this] { run(); }, Qt::QueuedConnection);
+    }
+
+    void cancel() {
+        if (cancelled_ || ended_) return;
+        cancelled_ = true;
+        if (reply_) endFile(MusicLibrary::Error::cancelled());
+    }
+
+private:
+    using Error = MusicLibrary::Error;
+
+    void run() {
+        if (cancelled_) return end(Error::cancelled());
+        if (!QDir().mkpath(library_->directory_)) {
+            return end(Error::fileSystem(
+                QStringLiteral("Cannot create the folder %1").arg(library_->directory_)));
+        }
+        next();
+    }
+
+    void next() {
+        while (!ended_) {
+            if (cancelled_) return end(Error::cancelled());
+            if (index_ >= paths_.size()) return end(std::nullopt);
+            const QString& path = paths_[index_];
+            const auto found = library_->manifest_.constFind(path);
+            if (found == library_->manifest_.constEnd()) {
+                return end(Error::store(MusicLibrary::Failure::unavailable));
+            }
+            asset_ = *found;
+            if (!library_->localURL(path)) return fetch(path);
+            advance();
+        }
+    }
+
+    void advance() {
+        completed_ += asset_.bytes;
+        library_->setProgress(double(completed_) / double(total_));
+        ++index_;
+    }
+
+    void fetch(const QString& path) {
+        temp_ = std::make_unique<QTemporaryFile>(library_->directory_ +
+                                                 QStringLiteral("/.download-XXXXXX"));
+        if (!temp_->open()) {
+            const QString reason = temp_->errorString();
+            temp_.reset();
+            return end(Error::fileSystem(reason));
+        }
+        received_ = 0;
+        QUrl url = base_;
+        QString base = url.path();
+        if (!base.endsWith(u'/')) base += u'/';
+        url.setPath(base + QStringLiteral("objects/") + asset_.objectName(path));
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(60'000);
+        reply_ = library_->session_->get(request);
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            if (rejectsStatus(false)) rejectStatus();
+        });
+        connect(reply_, &QNetworkReply::readyRead, this, [this] { receive(); });
+        connect(reply_, &QNetworkReply::finished, this, [this] { received(); });
+    }
+
+    // A status other than 200 (a redirect on its way excepted, unless `final`).
+    bool rejectsStatus(bool final) const {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) return final;
+        const int code = status.toInt();
+        if (code == 200) return false;
+        return final || code < 300 || code > 399;
+    }
+
+    // Qt reports an error status itself in a queued call: the reply is not
+    // aborted under it but dropped, which ends its transfer all the same.
+    void rejectStatus() { endFile(Error::store(MusicLibrary::Failure::invalidResponse), false); }
+
+    void receive() {
+        if (rejectsStatus(false)) return rejectStatus();
+        const QByteArray data = reply_->readAll();
+        received_ += data.size();
+        // More than the manifest says can only be a wrong file: stop at once.
+        if (received_ > asset_.bytes) {
+            return endFile(Error::store(MusicLibrary::Failure::damagedFile));
+        }
+        if (temp_->write(data) != data.size()) endFile(Error::fileSystem(temp_->errorString()));
+    }
+
+    void received() {
+        if (cancelled_) return endFile(Error::cancelled());
+        const QNetworkReply::NetworkError error = reply_->error();
+        const bool httpAnswered =
+            reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        // An HTTP error status is the store's failure, not a transport error.
+        if (httpAnswered && rejectsStatus(true)) {
+            return endFile(Error::store(MusicLibrary::Failure::invalidResponse));
+        }
+        if (error != QNetworkReply::NoError) {
+            return endFile(Error::network(int(error), reply_->errorString()));
+        }
+        if (rejectsStatus(true)) {
+            return endFile(Error::store(MusicLibrary::Failure::invalidResponse));
+        }
+        receive();
+        if (!reply_) return;  // receive() ended the file
+        if (!temp_->flush()) return endFile(Error::fileSystem(temp_->errorString()));
+        temp_->close();
+
+        QString reason;
+        const auto digest = MusicAsset::digestOfFile(temp_->fileName(), &reason);
+        if (!digest) return endFile(Error::fileSystem(reason));
+        if (digest->bytes != asset_.bytes || digest->sha256 != asset_.sha256) {
+            return endFile(Error::store(MusicLibrary::Failure::damagedFile));
+        }
+        const QString path = paths_[index_];
+        const QString destination = library_->localPath(path, asset_);
+        // rename() replaces an old file at the destination in one step.
+        if (std::rename(QFile::encodeName(temp_->fileName()).constData(),
+                        QFile::encodeName(destination).constData()) != 0) {
+            return endFile(Error::fileSystem(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        temp_->setAutoRemove(false);
+        endFile(std::nullopt);
+        library_->insertAvailable(path);
+        advance();
+        next();
+    }
+
+    // Ends the current file: the reply is dropped and the temporary file deleted.
+    void endFile(std::optional<Error> error, bool abort = true) {
+        if (reply_) {
+            QNetworkReply* reply = std::exchange(reply_, nullptr);
+            reply->disconnect(this);
+            if (abort && reply->isRunning()) reply->abort();
+            reply->deleteLater();
+        }
+        temp_.reset();
+        if (error) end(std::move(error));
+    }
+
+    void end(std::optional<Error> error) {
+        if (ended_) return;
+        ended_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, error = std::move(error)] {
+                library_->finishTransfer(request_, error, done_);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+    MusicLibrary* library_;
+    QStringList paths_;
+    QUrl base_;
+    QUuid request_;
+    MusicLibrary::Completion done_;
+    std::int64_t total_ = 0;
+    std::int64_t completed_ = 0;
+    qsizetype index_ = 0;
+    MusicAsset asset_;
+    QNetworkReply* reply_ = nullptr;
+    std::unique_ptr<QTemporaryFile> temp_;
+    std::int64_t received_ = 0;
+    bool cancelled_ = false;
+    bool ended_ = false;
+};
 
 MusicLibrary::MusicLibrary(const QMap<QString, MusicAsset>& manifest,
                            const std::optional<QUrl>& baseURL, const QString& directory,
@@ -140,7 +340,8 @@ std::optional<MusicLibrary::Error> MusicLibrary::remove(const QList<LoopTrack>& 
 }
 
 void MusicLibrary::cancel() {
-    // Filled in with the transfer.
+    if (MusicTransfer* task = task_.data()) task->cancel();
+    task_ = nullptr;
     requestID_.reset();
     setDownloading(std::nullopt);
     setProgress(0);
@@ -155,9 +356,26 @@ QStringList MusicLibrary::downloadPaths(const QList<LoopTrack>& tracks) const {
     return result;
 }
 
-void MusicLibrary::download(SoundGroup, const QList<LoopTrack>&, Completion done) {
+void MusicLibrary::download(SoundGroup group, const QList<LoopTrack>& tracks, Completion done) {
     cancel();
-    if (done) done(Error::store(Failure::unavailable));
+    const QStringList wanted = downloadPaths(tracks);
+    if (wanted.isEmpty()) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const bool listed = std::all_of(wanted.cbegin(), wanted.cend(),
+                                    [&](const QString& path) { return manifest_.contains(path); });
+    if (!baseURL_ || !listed) {
+        if (done) done(Error::store(Failure::unavailable));
+        return;
+    }
+    const QUuid request = QUuid::createUuid();
+    requestID_ = request;
+    setDownloading(group);
+    setProgress(0);
+    auto* transfer = new MusicTransfer(this, wanted, *baseURL_, request, std::move(done));
+    task_ = transfer;
+    transfer->start();
 }
 
 bool MusicLibrary::isComplete(const QList<LoopTrack>& tracks) const {
@@ -197,6 +415,15 @@ void MusicLibrary::setProgress(double value) {
     emit progressChanged();
 }
 
-void MusicLibrary::finishTransfer(const QUuid&, std::optional<Error>, const Completion&) {}
+void MusicLibrary::finishTransfer(const QUuid& request, std::optional<Error> error,
+                                  const Completion& done) {
+    // A later download or a cancel() owns the state now.
+    if (requestID_ == request) {
+        task_ = nullptr;
+        requestID_.reset();
+        setDownloading(std::nullopt);
+    }
+    if (done) done(std::move(error));
+}
 
 }  // namespace vorodudov
