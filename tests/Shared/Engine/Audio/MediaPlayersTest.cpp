@@ -1,0 +1,335 @@
+// The Qt Multimedia players against the real GStreamer back end, playing into
+// the PulseAudio null sink of the headless desktop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "AudioPlayersQt.h"
+#include "LoopbackServer.h"
+
+namespace tolvi {
+namespace {
+
+using test::LoopbackServer;
+using test::toneWav;
+using Status = StreamPlayer::ItemStatus;
+using TimeControl = StreamPlayer::TimeControlStatus;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+class MediaPlayersTest : public ::testing::Test {
+protected:
+    QUrl writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+    std::unique_ptr<LocalAudioPlayer> localPlayer(const QUrl& url) {
+        auto player = factory.makeLocalPlayer(url);
+        EXPECT_NE(player, nullptr) << url.toString().toStdString();
+        return player;
+    }
+
+    // Samples the position until it has jumped back `times` times (the track
+    // started again) or the time is up.
+    static int countRestarts(const std::function<double()>& position, int times, int milliseconds) {
+        int restarts = 0;
+        double highest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (restarts < times && clock.elapsed() < milliseconds) {
+            QTest::qWait(20);
+            const double now = position();
+            if (highest > 0.2 && now < highest - 0.1) {
+                ++restarts;
+                highest = now;
+            }
+            highest = std::max(highest, now);
+        }
+        return restarts;
+    }
+
+    QTemporaryDir dir;
+    MediaPlayerFactory factory;
+};
+
+// The sound really reaches the sound server: this process has a stream on it.
+bool hasSoundStream() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000)) {
+        return false;
+    }
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    return pactl.readAllStandardOutput().contains("application.process.id = \"" + pid + "\"");
+}
+
+TEST_F(MediaPlayersTest, loopRepeatsWithoutEndIntoTheSoundServer) {
+    auto player = localPlayer(writeFile(QStringLiteral("audio/waves.wav"), toneWav(0.4)));
+    ASSERT_NE(player, nullptr);
+    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
+    player->setNumberOfLoops(-1);
+    player->setVolume(0.5F);
+
+    ASSERT_TRUE(player->play());
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return player->duration() > 0; }));
+    EXPECT_NEAR(player->duration(), 0.4, 0.02);
+
+    EXPECT_EQ(countRestarts([&] { return player->currentTime(); }, 2, 8000), 2);
+    EXPECT_TRUE(hasSoundStream());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FLOAT_EQ(player->volume(), 0.5F);
+}
+
+TEST_F(MediaPlayersTest, storedTrackPlaysOnceToItsEnd) {
+    auto player =
+        localPlayer(writeFile(QStringLiteral("Tolvi/Music/audio/jazz/one.wav"), toneWav(0.5)));
+    ASSERT_NE(player, nullptr);
+    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
+    player->setNumberOfLoops(0);
+
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(finished.wait(8000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_NEAR(player->currentTime(), 0.5, 0.05);
+}
+
+TEST_F(MediaPlayersTest, repeatSwitchTakesEffectOnTheTrackThatPlays) {
+    auto player = localPlayer(writeFile(QStringLiteral("one.wav"), toneWav(0.5)));
+    ASSERT_NE(player, nullptr);
+    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
+    player->setNumberOfLoops(0);
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 0.1; }));
+
+    player->setNumberOfLoops(-1);
+    EXPECT_EQ(countRestarts([&] { return player->currentTime(); }, 2, 8000), 2);
+    EXPECT_EQ(finished.count(), 0);
+
+    player->setNumberOfLoops(0);
+    ASSERT_TRUE(finished.wait(8000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
+TEST_F(MediaPlayersTest, pauseKeepsThePositionAndPlayResumesFromIt) {
+    auto player = localPlayer(writeFile(QStringLiteral("long.wav"), toneWav(4.0)));
+    ASSERT_NE(player, nullptr);
+    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 0.3; }));
+
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    QTest::qWait(100);
+    const double paused = player->currentTime();
+    QTest::qWait(400);
+    EXPECT_NEAR(player->currentTime(), paused, 0.03);
+
+    // Moving while paused, then resuming there: only the last second is left.
+    player->setCurrentTime(3.0);
+    EXPECT_NEAR(player->currentTime(), 3.0, 0.05);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(finished.wait(8000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_LT(clock.elapsed(), 2800);
+}
+
+TEST_F(MediaPlayersTest, noPlayerForWhatIsNoReadableFile) {
+    writeFile(QStringLiteral("empty.wav"), {});
+    QDir(dir.path()).mkdir(QStringLiteral("folder.wav"));
+    const QList<QUrl> addresses = {
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.wav"))),
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("empty.wav"))),
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("folder.wav"))),
+        QUrl(QStringLiteral("http://127.0.0.1:9/a.wav")),
+        QUrl(),
+    };
+    for (const QUrl& address : addresses) {
+        EXPECT_EQ(factory.makeLocalPlayer(address), nullptr) << address.toString().toStdString();
+    }
+}
+
+TEST_F(MediaPlayersTest, undecodableFileEndsUnsuccessfullyAndStartsNoMore) {
+    QByteArray garbage(6000, '\0');
+    for (int i = 0; i < garbage.size(); ++i) {
+        garbage[i] = char((i * 7919) % 251);
+    }
+    auto player = localPlayer(writeFile(QStringLiteral("garbage.wav"), garbage));
+    ASSERT_NE(player, nullptr);
+    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
+
+    if (player->play()) {
+        ASSERT_TRUE(finished.wait(8000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+    }
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_FALSE(player->play());
+    QTest::qWait(200);
+    EXPECT_LE(finished.count(), 1);
+}
+
+// ---- streams ----
+
+class StreamPlayerTest : public MediaPlayersTest {
+protected:
+    LoopbackServer server;
+};
+
+TEST_F(StreamPlayerTest, streamWaitsForDataThenPlaysToItsEndAndAgainFromTheStart) {
+    server.serve(QStringLiteral("/objects/jazz.wav"), toneWav(1.0));
+    auto player = factory.makeStreamPlayer(server.url(QStringLiteral("/objects/jazz.wav")));
+    QSignalSpy timeControl(player.get(), &StreamPlayer::timeControlStatusChanged);
+    QSignalSpy ended(player.get(), &StreamPlayer::playedToEnd);
+    EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
+
+    player->setVolume(0.4F);
+    player->play();
+    EXPECT_EQ(player->timeControlStatus(), TimeControl::waitingToPlay);
+    ASSERT_TRUE(waitFor([&] { return player->timeControlStatus() == TimeControl::playing; }));
+    EXPECT_EQ(player->status(), Status::readyToPlay);
+    EXPECT_NEAR(player->itemDuration(), 1.0, 0.02);
+    EXPECT_TRUE(hasSoundStream());
+
+    ASSERT_TRUE(ended.wait(8000));
+    EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
+    // Every change was told, in order, and the last one is the pause at the end.
+    ASSERT_GE(timeControl.count(), 2);
+    EXPECT_EQ(timeControl.first().at(0).value<TimeControl>(), TimeControl::waitingToPlay);
+    EXPECT_EQ(timeControl.last().at(0).value<TimeControl>(), TimeControl::paused);
+
+    // What repeating one track does with a stream: back to zero and on.
+    player->seek(0);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->timeControlStatus() == TimeControl::playing; }));
+    ASSERT_TRUE(ended.wait(8000));
+    EXPECT_EQ(ended.count(), 2);
+}
+
+TEST_F(StreamPlayerTest, pausedStreamResumesWhereItStopped) {
+    server.serve(QStringLiteral("/long.wav"), toneWav(4.0));
+    auto player = factory.makeStreamPlayer(server.url(QStringLiteral("/long.wav")));
+    QSignalSpy ended(player.get(), &StreamPlayer::playedToEnd);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 0.3; }));
+
+    player->pause();
+    EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
+    QTest::qWait(100);
+    const double paused = player->currentTime();
+    QTest::qWait(400);
+    EXPECT_NEAR(player->currentTime(), paused, 0.03);
+
+    player->seek(3.0);
+    QElapsedTimer clock;
+    clock.start();
+    player->play();
+    ASSERT_TRUE(ended.wait(8000));
+    EXPECT_LT(clock.elapsed(), 2800);
+}
+
+TEST_F(StreamPlayerTest, streamsThatCannotLoadFail) {
+    QByteArray garbage(6000, '\0');
+    for (int i = 0; i < garbage.size(); ++i) {
+        garbage[i] = char((i * 7919) % 251);
+    }
+    server.serve(QStringLiteral("/garbage.wav"), garbage, "application/octet-stream");
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/a.wav").arg(closed.serverPort()));
+    closed.close();
+
+    const QList<std::pair<const char*, QUrl>> cases = {
+        {"404", server.url(QStringLiteral("/missing.wav"))},
+        {"garbage", server.url(QStringLiteral("/garbage.wav"))},
+        {"connection refused", refused},
+    };
+    for (const auto& [name, address] : cases) {
+        SCOPED_TRACE(name);
+        auto player = factory.makeStreamPlayer(address);
+        QSignalSpy status(player.get(), &StreamPlayer::statusChanged);
+        QSignalSpy ended(player.get(), &StreamPlayer::playedToEnd);
+        QSignalSpy broken(player.get(), &StreamPlayer::failedToPlayToEnd);
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return player->status() == Status::failed; }));
+        ASSERT_TRUE(waitFor([&] { return !status.isEmpty(); }));
+        EXPECT_EQ(status.last().at(0).value<Status>(), Status::failed);
+        EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
+        QTest::qWait(200);
+        EXPECT_EQ(ended.count(), 0);
+        EXPECT_EQ(broken.count(), 0);
+        EXPECT_EQ(status.count(), 1);
+    }
+}
+
+TEST_F(StreamPlayerTest, brokenConnectionFailsBeforeTheEnd) {
+    const QByteArray tone = toneWav(3.0);
+    server.serveBroken(QStringLiteral("/broken.wav"), tone, tone.size() / 3);
+    auto player = factory.makeStreamPlayer(server.url(QStringLiteral("/broken.wav")));
+    QSignalSpy broken(player.get(), &StreamPlayer::failedToPlayToEnd);
+    QSignalSpy ended(player.get(), &StreamPlayer::playedToEnd);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return !broken.isEmpty() || !ended.isEmpty(); }, 10000));
+    EXPECT_EQ(broken.count(), 1);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
+}
+
+TEST_F(StreamPlayerTest, streamWithoutItemTellsNothingMore) {
+    server.serve(QStringLiteral("/a.wav"), toneWav(0.5));
+    auto player = factory.makeStreamPlayer(server.url(QStringLiteral("/a.wav")));
+    QSignalSpy timeControl(player.get(), &StreamPlayer::timeControlStatusChanged);
+    QSignalSpy status(player.get(), &StreamPlayer::statusChanged);
+    QSignalSpy ended(player.get(), &StreamPlayer::playedToEnd);
+    player->play();
+    player->clearItem();
+
+    EXPECT_FALSE(player->hasItem());
+    EXPECT_TRUE(player->url().isEmpty());
+    EXPECT_EQ(player->itemDuration(), 0.0);
+    player->play();
+    QTest::qWait(1500);
+    EXPECT_EQ(timeControl.count() + status.count() + ended.count(), 0);
+    EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
+}
+
+// A player dropped from its own signal's slot, as the model drops a player
+// whose track ended, takes nothing down with it.
+TEST_F(StreamPlayerTest, playerMayBeDroppedFromItsOwnSignal) {
+    server.serve(QStringLiteral("/a.wav"), toneWav(0.3));
+    std::unique_ptr<StreamPlayer> stream =
+        factory.makeStreamPlayer(server.url(QStringLiteral("/a.wav")));
+    QObject::connect(stream.get(), &StreamPlayer::playedToEnd, [&] { stream.reset(); });
+    stream->play();
+    ASSERT_TRUE(waitFor([&] { return stream == nullptr; }));
+
+    std::unique_ptr<LocalAudioPlayer> local =
+        localPlayer(writeFile(QStringLiteral("a.wav"), toneWav(0.3)));
+    ASSERT_NE(local, nullptr);
+    QObject::connect(local.get(), &LocalAudioPlayer::finished, [&] { local.reset(); });
+    ASSERT_TRUE(local->play());
+    ASSERT_TRUE(waitFor([&] { return local == nullptr; }));
+    QTest::qWait(100);
+}
+
+}  // namespace
+}  // namespace tolvi
