@@ -1,0 +1,239 @@
+#include "SystemCompletionNotifications.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <algorithm>
+#include <cmath>
+
+#include "AppBundle.h"
+#include "AppLanguage.h"
+
+namespace tolvi {
+
+Q_LOGGING_CATEGORY(completionNotificationsLog, "completion-notifications")
+
+using vorodudov::CompletionAuthorization;
+using vorodudov::CompletionNotification;
+using vorodudov::CompletionNotificationError;
+using vorodudov::CompletionPermission;
+using vorodudov::FocusPhase;
+using vorodudov::Instant;
+
+const QString SystemCompletionNotifications::serviceName =
+    QStringLiteral("org.freedesktop.Notifications");
+const QString SystemCompletionNotifications::objectPath =
+    QStringLiteral("/org/freedesktop/Notifications");
+const QString SystemCompletionNotifications::interfaceName =
+    QStringLiteral("org.freedesktop.Notifications");
+const QString SystemCompletionNotifications::soundName = QStringLiteral("message-new-instant");
+
+namespace {
+
+// Long enough for a busy desktop, short enough that a hung server does not
+// hold a notification back for the bus's default 25 seconds.
+constexpr int kCallTimeoutMs = 10000;
+// How many marked phase ends are remembered against a second posting.
+constexpr qsizetype kDeliveredMemory = 8;
+
+QString desktopEntry() {
+    return AppBundle::info(QStringLiteral("ApplicationIdentifier"))
+        .value_or(QStringLiteral("app.tolvi.Tolvi"));
+}
+
+}  // namespace
+
+SystemCompletionNotifications::SystemCompletionNotifications(const vorodudov::Clock& clock,
+                                                             QDBusConnection bus, QObject* parent)
+    : QObject(parent), clock_(clock), bus_(std::move(bus)) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &SystemCompletionNotifications::postDue);
+}
+
+SystemCompletionNotifications::~SystemCompletionNotifications() = default;
+
+QDBusMessage SystemCompletionNotifications::call(const QString& method) const {
+    return QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
+}
+
+void SystemCompletionNotifications::whenAnswered(
+    const QDBusPendingCall& call, std::function<void(const QDBusMessage& reply)> done) {
+    // Always answered in a later main-thread step, and never once this object
+    // is gone. A call that failed at once (no bus) gets no watcher signal, so
+    // it is answered through the event queue instead.
+    if (call.isFinished()) {
+        QMetaObject::invokeMethod(
+            this, [reply = call.reply(), done = std::move(done)] { done(reply); },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->reply());
+    });
+}
+
+void SystemCompletionNotifications::authorization(AuthorizationHandler done) {
+    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetServerInformation")), kCallTimeoutMs),
+                 [done = std::move(done)](const QDBusMessage& reply) {
+                     done(reply.type() == QDBusMessage::ReplyMessage
+                              ? CompletionAuthorization::authorized
+                              : CompletionAuthorization::notDetermined);
+                 });
+}
+
+void SystemCompletionNotifications::requestAuthorization(PermissionHandler done) {
+    // There is no prompt on this desktop: a server that answers may be used.
+    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetServerInformation")), kCallTimeoutMs),
+                 [done = std::move(done)](const QDBusMessage& reply) {
+                     if (reply.type() == QDBusMessage::ReplyMessage) {
+                         done(CompletionPermission{true, {}});
+                     } else {
+                         done(CompletionPermission{false, errorFrom(QDBusError(reply))});
+                     }
+                 });
+}
+
+QString SystemCompletionNotifications::title(const CompletionNotification& n) {
+    return n.phase() == FocusPhase::focus
+               ? vorodudov::appText(QStringLiteral("Nicely done"))
+               : vorodudov::appText(QStringLiteral("Back to it, calmly"));
+}
+
+QString SystemCompletionNotifications::body(const CompletionNotification& n) {
+    if (n.phase() == FocusPhase::rest) {
+        return vorodudov::appText(
+            QStringLiteral("Break's over. Ready for the next focus session?"));
+    }
+    return n.startsNext()
+               ? vorodudov::appText(
+                     QStringLiteral("Focus session complete. Your break has started."))
+               : vorodudov::appText(QStringLiteral("Focus session complete. Take a break."));
+}
+
+void SystemCompletionNotifications::add(const CompletionNotification& n, AddHandler done) {
+    // The texts are taken now: a change of language schedules the phase again.
+    Request request{n.id(),  n.end(), std::max(n.end(), clock_.now() + 1.0), n.phase(), title(n),
+                    body(n), {}};
+    adding_.insert(n.id());
+    const bool sound = n.sound();
+    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs),
+                 [this, request = std::move(request), sound,
+                  done = std::move(done)](const QDBusMessage& reply) mutable {
+                     adding_.remove(request.id);
+                     const bool withdrawn = withdrawnWhileAdding_.remove(request.id);
+                     if (reply.type() != QDBusMessage::ReplyMessage) {
+                         if (done) done(errorFrom(QDBusError(reply)));
+                         return;
+                     }
+                     const QStringList capabilities =
+                         reply.arguments().isEmpty()
+                             ? QStringList()
+                             : reply.arguments().constFirst().toStringList();
+                     request.hints.insert(QStringLiteral("desktop-entry"), desktopEntry());
+                     if (!sound) {
+                         request.hints.insert(QStringLiteral("suppress-sound"), true);
+                     } else if (capabilities.contains(QStringLiteral("sound"))) {
+                         request.hints.insert(QStringLiteral("sound-name"), soundName);
+                     }
+                     // The texts are ours, but a server that speaks markup must not read them as
+                     // such.
+                     if (capabilities.contains(QStringLiteral("body-markup"))) {
+                         request.body = request.body.toHtmlEscaped();
+                     }
+                     if (!withdrawn) keep(std::move(request));
+                     if (done) done(std::nullopt);
+                 });
+}
+
+void SystemCompletionNotifications::keep(Request request) {
+    pending_.removeIf([&](const Request& r) { return r.id == request.id; });
+    const auto at = std::upper_bound(pending_.begin(), pending_.end(), request.due,
+                                     [](Instant due, const Request& r) { return due < r.due; });
+    pending_.insert(at, std::move(request));
+    arm();
+}
+
+void SystemCompletionNotifications::remove(const QStringList& ids) {
+    const Instant now = clock_.now();
+    QList<Request> ended;
+    for (const QString& id : ids) {
+        if (adding_.contains(id)) withdrawnWhileAdding_.insert(id);
+        for (qsizetype i = 0; i < pending_.size(); ++i) {
+            if (pending_[i].id != id) continue;
+            if (pending_[i].end <= now) ended.append(pending_[i]);
+            pending_.removeAt(i);
+            break;
+        }
+    }
+    for (const Request& r : ended) deliver(r);
+    arm();
+}
+
+void SystemCompletionNotifications::postDue() {
+    const Instant now = clock_.now();
+    QList<Request> due;
+    while (!pending_.isEmpty() && pending_.constFirst().due <= now) {
+        due.append(pending_.takeFirst());
+    }
+    for (const Request& r : due) deliver(r);
+    arm();
+}
+
+void SystemCompletionNotifications::deliver(const Request& r) {
+    const auto mark = std::make_pair(r.phase, r.end);
+    if (delivered_.contains(mark)) return;
+    delivered_.append(mark);
+    if (delivered_.size() > kDeliveredMemory) delivered_.removeFirst();
+    if (inFront_ && inFront_()) return;
+
+    QDBusMessage message = call(QStringLiteral("Notify"));
+    message << QStringLiteral("Tolvi") << uint(0) << QString() << r.title << r.body << QStringList()
+            << r.hints << int(-1);
+    whenAnswered(bus_.asyncCall(message, kCallTimeoutMs), [](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage) log(errorFrom(QDBusError(reply)));
+    });
+}
+
+void SystemCompletionNotifications::arm() {
+    if (pending_.isEmpty()) {
+        timer_.stop();
+        return;
+    }
+    const double wait = pending_.constFirst().due - clock_.now();
+    const double cap = double(wallClockCheck_.count());
+    // Compared as doubles first, so a far end or a clock jump never overflows.
+    const double ms = std::isfinite(wait) ? std::clamp(std::ceil(wait * 1000.0), 0.0, cap) : cap;
+    timer_.start(int(ms));
+}
+
+void SystemCompletionNotifications::setForeground(std::function<bool()> inFront) {
+    inFront_ = std::move(inFront);
+}
+
+void SystemCompletionNotifications::setWallClockCheck(std::chrono::milliseconds interval) {
+    wallClockCheck_ = std::clamp(interval, std::chrono::milliseconds(1),
+                                 std::chrono::milliseconds(std::chrono::minutes(1)));
+    arm();
+}
+
+QStringList SystemCompletionNotifications::pendingIdentifiers() const {
+    QStringList ids;
+    for (const Request& r : pending_) ids << r.id;
+    return ids;
+}
+
+CompletionNotificationError SystemCompletionNotifications::errorFrom(const QDBusError& error) {
+    return {error.name(), std::int64_t(error.type()), error.message()};
+}
+
+void SystemCompletionNotifications::log(const CompletionNotificationError& error) {
+    qCCritical(completionNotificationsLog, "Completion notification unavailable: %s %lld %s",
+               qUtf8Printable(error.domain), static_cast<long long>(error.code),
+               qUtf8Printable(error.description));
+}
+
+}  // namespace tolvi

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+
+#include "CompletionNotifications.h"
+#include "Instant.h"
+
+class QDBusError;
+class QDBusMessage;
+class QDBusPendingCall;
+
+namespace tolvi {
+
+Q_DECLARE_LOGGING_CATEGORY(completionNotificationsLog)
+
+// End-of-phase notifications on the desktop's notification server
+// (org.freedesktop.Notifications). The server has no schedule, so this keeps
+// the accepted requests itself and posts each when its time comes, measured on
+// the wall clock: a machine that slept through an end posts on waking.
+// "Authorized" means the server answers; with no server or no bus the
+// permission request and every add fail. Lives on the main thread and never
+// waits on the bus: every call is asynchronous and answers in a later
+// main-thread step.
+class SystemCompletionNotifications : public QObject,
+                                      public vorodudov::CompletionNotificationService {
+    Q_OBJECT
+public:
+    static const QString serviceName;
+    static const QString objectPath;
+    static const QString interfaceName;
+    // The sound-theme name asked for when a notification sounds.
+    static const QString soundName;
+
+    // Starts with no pending request, so nothing of an earlier run can be posted.
+    explicit SystemCompletionNotifications(
+        const vorodudov::Clock& clock = vorodudov::SystemClock::shared(),
+        QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    ~SystemCompletionNotifications() override;
+
+    void authorization(AuthorizationHandler done) override;
+    void requestAuthorization(PermissionHandler done) override;
+    // Resolves the title and body in the current interface language, asks the
+    // server what it supports, and keeps the request until its time.
+    void add(const vorodudov::CompletionNotification& notification, AddHandler done) override;
+    // A request whose end has come is posted rather than dropped: the phase
+    // ended, and the caller counted on the notification to mark it.
+    void remove(const QStringList& ids) override;
+
+    // While this answers true (the studio window is in front), a notification
+    // whose time comes is not shown: the application's own sound marks the end.
+    void setForeground(std::function<bool()> inFront);
+    // The longest the posting timer sleeps before it looks at the wall clock
+    // again; timers do not advance while the machine is suspended.
+    void setWallClockCheck(std::chrono::milliseconds interval);
+    // Identifiers of the requests waiting for their time, soonest first.
+    QStringList pendingIdentifiers() const;
+
+    // Writes a notification failure to the log category "completion-notifications".
+    static void log(const vorodudov::CompletionNotificationError& error);
+    static vorodudov::CompletionNotificationError errorFrom(const QDBusError& error);
+
+    // The title and body of a notification in the current interface language.
+    static QString title(const vorodudov::CompletionNotification& notification);
+    static QString body(const vorodudov::CompletionNotification& notification);
+
+private:
+    struct Request {
+        QString id;
+        vorodudov::Instant end;
+        // Never sooner than a second after it was added.
+        vorodudov::Instant due;
+        vorodudov::FocusPhase phase;
+        QString title;
+        QString body;
+        QVariantMap hints;
+    };
+
+    QDBusMessage call(const QString& method) const;
+    void whenAnswered(const QDBusPendingCall& call,
+                      std::function<void(const QDBusMessage& reply)> done);
+    void keep(Request request);
+    void postDue();
+    void deliver(const Request& request);
+    void arm();
+
+    const vorodudov::Clock& clock_;
+    QDBusConnection bus_;
+    std::function<bool()> inFront_;
+    std::chrono::milliseconds wallClockCheck_{std::chrono::seconds(10)};
+    QList<Request> pending_;
+    // Adds waiting for the server, and those withdrawn meanwhile.
+    QSet<QString> adding_;
+    QSet<QString> withdrawnWhileAdding_;
+    // Phase ends already marked, so one end is never posted twice.
+    QList<std::pair<vorodudov::FocusPhase, vorodudov::Instant>> delivered_;
+    QTimer timer_;
+};
+
+}  // namespace tolvi
