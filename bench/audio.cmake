@@ -1,0 +1,1 @@
+tolvi_add_bench(audio_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioBench.cpp LIBS TolviEngine)
