@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include "TestWindowProcess.h"
+#include "X11/X11Display.h"
+#include "X11/X11ScreenCapture.h"
+#include "X11/X11Workspace.h"
+
+using namespace tolvi;
+using tolvi::test::TestWindowProcess;
+
+namespace {
+
+X11Workspace::Options plainOptions() {
+    X11Workspace::Options options;
+    options.applicationDirs = QStringList();
+    options.messagesLocale = QStringLiteral("C");
+    options.ownDesktopId = QString();
+    return options;
+}
+
+// The window is in front and the workspace knows it. (The server hands the
+// ids of closed windows out again, so the process tells windows apart.)
+bool inFront(const X11Workspace& workspace, const TestWindowProcess& window) {
+    const auto owner = workspace.activeOwner();
+    return workspace.activeWindow() == window.id() && owner && owner->pid == window.pid();
+}
+
+}  // namespace
+
+TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
+    X11Workspace workspace(plainOptions());
+    X11ScreenCapture capture(workspace);
+    ASSERT_TRUE(capture.allowed());
+    struct Case {
+        const char* what;
+        QStringList window;
+        QString title;
+        QSize picture;
+    };
+    const QList<Case> cases = {
+        {"small window at twice its size",
+         {"--size", "400x300", "--title", QStringLiteral("Plan · 계획")},
+         QStringLiteral("Plan · 계획"),
+         {800, 600}},
+        {"large window at 1200 on the long side",
+         {"--size", "1000x900", "--title", "Large"},
+         "Large",
+         {1200, 1080}},
+        {"title from WM_NAME alone",
+         {"--size", "600x300", "--title", "Caf\u00e9", "--wm-name-only"},
+         QStringLiteral("Caf\u00e9"),
+         {1200, 600}},
+        {"no title", {"--size", "200x100"}, "", {400, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindowProcess window(QStringList{"--class", "cap,Capture"} + c.window);
+        ASSERT_TRUE(window.ok());
+        ASSERT_TRUE(window.activate([&] { return inFront(workspace, window); }));
+        const auto result = capture.captureFrontWindow();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->app, "Capture");
+        EXPECT_EQ(result->title, c.title);
+        EXPECT_EQ(result->picture.size(), c.picture);
+        // The window's white background, not garbage.
+        EXPECT_EQ(result->picture.pixel(result->picture.width() / 2, result->picture.height() / 2),
+                  qRgb(255, 255, 255));
+    }
+}
+
+TEST(X11ScreenCapture, ChoosesTheFrontMostNormalWindowOfTheFrontApplication) {
+    X11Workspace workspace(plainOptions());
+    X11ScreenCapture capture(workspace);
+    TestWindowProcess two({"--class", "two,Two", "--title", "First", "--also", "Second"});
+    ASSERT_TRUE(two.ok());
+    for (int i : {1, 0}) {
+        const quint32 window = two.ids()[i];
+        ASSERT_TRUE(TestWindowProcess::activate(
+            window, [&] { return workspace.activeWindow() == window; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return capture.frontWindow() == window; }, 2000));
+        const auto result = capture.captureFrontWindow();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->title, i == 0 ? "First" : "Second");
+    }
+}
+
+TEST(X11ScreenCapture, LeavesOutWindowsThatAreNotNormalOrTooNarrow) {
+    X11Workspace workspace(plainOptions());
+    X11ScreenCapture capture(workspace);
+    for (const QStringList& args :
+         {QStringList{"--size", "80x400"}, QStringList{"--type", "utility", "--size", "300x300"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        TestWindowProcess window(QStringList{"--class", "odd,Odd"} + args);
+        ASSERT_TRUE(window.ok());
+        ASSERT_TRUE(window.activate([&] { return inFront(workspace, window); }));
+        EXPECT_FALSE(capture.captureFrontWindow());
+    }
+    // A dialog is a normal window.
+    TestWindowProcess dialog({"--class", "dlg,Dialog", "--type", "dialog", "--size", "300x200"});
+    ASSERT_TRUE(dialog.activate([&] { return inFront(workspace, dialog); }));
+    EXPECT_TRUE(capture.captureFrontWindow());
+}
+
+TEST(X11ScreenCapture, ReadsOnlyThePartOfAWindowThatIsOnTheScreen) {
+    X11Workspace workspace(plainOptions());
+    X11ScreenCapture capture(workspace);
+    TestWindowProcess window({"--class", "edge,Edge", "--size", "600x400"});
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(window.activate([&] { return inFront(workspace, window); }));
+    // The screen is 1280 wide: about 300 pixels of the window (less its
+    // frame's border) stay on it.
+    QProcess::execute("xdotool",
+                      {"windowmove", "--sync", QString::number(window.id()), "980", "100"});
+    QTest::qWait(100);
+    const auto result = capture.captureFrontWindow();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->picture.height(), 800);
+    EXPECT_NEAR(result->picture.width(), 600, 8);
+}
