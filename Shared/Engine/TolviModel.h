@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "AppLanguage.h"
@@ -16,11 +17,14 @@
 class QNetworkAccessManager;
 
 namespace vorodudov {
+class CompletionNotificationService;
 class DefaultsStore;
 class MusicLibrary;
 }  // namespace vorodudov
 
 namespace tolvi {
+
+class AudioPlayerFactory;
 
 // The one application model: the timer session, the finished records, the
 // settings and the notice. It belongs to the main thread and is the only
@@ -41,6 +45,10 @@ public:
         QString musicFolder;
         // Tests drive tick() themselves.
         bool runClock = true;
+        // The players of tracks, streams and the completion sound.
+        AudioPlayerFactory* players = nullptr;
+        // The desktop's notification service.
+        std::shared_ptr<vorodudov::CompletionNotificationService> notifications;
     };
 
     explicit TolviModel(const Services& services, QObject* parent = nullptr);
