@@ -79,6 +79,15 @@ public:
         total_ = std::max<std::int64_t>(total_, 1);
     }
 
+    // Only with the store: the reply must not run on for nobody.
+    ~MusicTransfer() override {
+        if (reply_) {
+            reply_->disconnect(this);
+            reply_->abort();
+            reply_->deleteLater();
+        }
+    }
+
     void start() {
         QMetaObject::invokeMethod(
             this, [this] { run(); }, Qt::QueuedConnection);
@@ -193,10 +202,12 @@ private:
         receive();
         if (!reply_) return;  // receive() ended the file
         if (!temp_->flush()) return endFile(Error::fileSystem(temp_->errorString()));
+        const QString written = temp_->fileName();
         temp_->close();
 
+        // What is on disk is what gets checked.
         QString reason;
-        const auto digest = MusicAsset::digestOfFile(temp_->fileName(), &reason);
+        const auto digest = MusicAsset::digestOfFile(written, &reason);
         if (!digest) return endFile(Error::fileSystem(reason));
         if (digest->bytes != asset_.bytes || digest->sha256 != asset_.sha256) {
             return endFile(Error::store(MusicLibrary::Failure::damagedFile));
@@ -204,7 +215,7 @@ private:
         const QString path = paths_[index_];
         const QString destination = library_->localPath(path, asset_);
         // rename() replaces an old file at the destination in one step.
-        if (std::rename(QFile::encodeName(temp_->fileName()).constData(),
+        if (std::rename(QFile::encodeName(written).constData(),
                         QFile::encodeName(destination).constData()) != 0) {
             return endFile(Error::fileSystem(QString::fromLocal8Bit(std::strerror(errno))));
         }

@@ -415,3 +415,21 @@ TEST_F(MusicDownloadTest, ACoverMissingFromTheManifestIsPassedOver) {
     EXPECT_EQ(server_.requests(), QStringList{objectPath(audioPath("a"))});
     expectOnlyVerified({audioPath("a")});
 }
+
+TEST_F(MusicDownloadTest, TheStoreCanGoAwayInTheMiddle) {
+    LoopbackHttpServer::Response half;
+    half.body = content("a", 100'000);
+    half.sendBytes = 50'000;
+    half.stallAfterSending = true;
+    offer(audioPath("a"), half.body, half);
+    QSignalSpy stalled(&server_, &LoopbackHttpServer::stalled);
+    QSignalSpy left(&server_, &LoopbackHttpServer::clientLeftEarly);
+
+    const auto outcome = start({downloadable("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.count() == 1; }, 10'000));
+    library_.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left.count() == 1; }, 5'000));
+    QTest::qWait(50);
+    EXPECT_FALSE(outcome->done);  // nobody is left to tell
+    EXPECT_TRUE(folderFiles().isEmpty());
+}
