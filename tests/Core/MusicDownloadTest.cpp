@@ -433,3 +433,15 @@ TEST_F(MusicDownloadTest, TheStoreCanGoAwayInTheMiddle) {
     EXPECT_FALSE(outcome->done);  // nobody is left to tell
     EXPECT_TRUE(folderFiles().isEmpty());
 }
+
+TEST_F(MusicDownloadTest, AHostilePathNeverNamesAFile) {
+    LoopTrack hostile = downloadable("x");
+    hostile.file = "raraza/../../../escape.m4a";
+    offer("audio/" + hostile.file, content("x", 300));
+    EXPECT_FALSE(run({hostile}));
+    EXPECT_EQ(server_.requests(), QStringList{objectPath("audio/" + hostile.file)});
+    EXPECT_EQ(folderFiles(), QStringList{manifest_.first().sha256 + ".m4a"});
+    const QStringList outside =
+        QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_EQ(outside, QStringList{"Tolvi"});
+}
