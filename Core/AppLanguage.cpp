@@ -45,7 +45,9 @@ Bundle Bundle::core() {
     return bundle;
 }
 
-Bundle Bundle::main() { return Bundle(QStringLiteral(":/tolvi/i18n/app")); }
+Bundle Bundle::main() {
+    return Bundle(QStringLiteral(":/tolvi/i18n/app"));
+}
 
 QStringList Bundle::localizations() const {
     QStringList codes;
@@ -87,7 +89,9 @@ QString Bundle::localizedString(const QString& key) const {
 
 const QString AppLanguage::key = QStringLiteral("native.language");
 
-DefaultsStore& AppLanguage::defaults() { return DefaultsStore::standard(); }
+DefaultsStore& AppLanguage::defaults() {
+    return DefaultsStore::standard();
+}
 
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& raw) {
     if (raw == QLatin1String("system")) return AppLanguage(system);
@@ -102,7 +106,9 @@ AppLanguage AppLanguage::current() {
     return fromRawValue(*stored).value_or(system);
 }
 
-Bundle AppLanguage::appBundle() { return current().bundle(Bundle::main()); }
+Bundle AppLanguage::appBundle() {
+    return current().bundle(Bundle::main());
+}
 
 QString AppLanguage::rawValue() const {
     switch (value_) {
@@ -150,7 +156,9 @@ QString coreText(const QString& key) {
     return AppLanguage::current().bundle(Bundle::core()).localizedString(key);
 }
 
-QString appText(const QString& key) { return AppLanguage::appBundle().localizedString(key); }
+QString appText(const QString& key) {
+    return AppLanguage::appBundle().localizedString(key);
+}
 
 QString fill(const QString& text, const QStringList& values) {
     QString out;

@@ -49,7 +49,9 @@ DefaultsStore::DefaultsStore(const QString& path, QObject* parent) : QObject(par
     open(QStringLiteral(":memory:"));
 }
 
-DefaultsStore::~DefaultsStore() { close(); }
+DefaultsStore::~DefaultsStore() {
+    close();
+}
 
 DefaultsStore& DefaultsStore::standard() {
     static DefaultsStore* store = new DefaultsStore(standardPath());
@@ -78,8 +80,9 @@ bool DefaultsStore::open(const QString& path) {
     // NORMAL is durable against a crash of the process in WAL mode, which is
     // what matters for a store written about once a second.
     bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") &&
-              exec("CREATE TABLE IF NOT EXISTS defaults ("
-                   " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+              exec(
+                  "CREATE TABLE IF NOT EXISTS defaults ("
+                  " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
     if (ok) {
         sqlite3_stmt* check = nullptr;
         ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -93,9 +96,9 @@ bool DefaultsStore::open(const QString& path) {
                                 nullptr) == SQLITE_OK;
         int rc = SQLITE_ROW;
         while (ok && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-            const QString key = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                sqlite3_column_bytes(select, 0));
+            const QString key =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                                  sqlite3_column_bytes(select, 0));
             const int kind = sqlite3_column_int(select, 1);
             Entry entry{Kind::Data, {}};
             switch (kind) {
@@ -128,15 +131,16 @@ bool DefaultsStore::open(const QString& path) {
         sqlite3_finalize(select);
     }
     ok = ok &&
-         sqlite3_prepare_v2(db_,
-                            "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
-                            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                            -1, &upsert_, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(
+             db_,
+             "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+             -1, &upsert_, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "DELETE FROM defaults WHERE key = ?1", -1, &delete_, nullptr) ==
              SQLITE_OK;
     if (!ok) {
-        qCWarning(lcDefaults) << "Defaults store" << path << "is unreadable:"
-                              << (db_ ? sqlite3_errmsg(db_) : "cannot open");
+        qCWarning(lcDefaults) << "Defaults store" << path
+                              << "is unreadable:" << (db_ ? sqlite3_errmsg(db_) : "cannot open");
         close();
         values_.clear();
     }
@@ -153,10 +157,12 @@ void DefaultsStore::close() {
 
 void DefaultsStore::moveAside() {
     if (path_.isEmpty() || path_ == QLatin1String(":memory:") || !QFileInfo::exists(path_)) return;
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path_ + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n) {
-        target = path_ + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+        target =
+            path_ + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     }
     if (!QFile::rename(path_, target)) {
         qCWarning(lcDefaults) << "Cannot move the damaged defaults store" << path_ << "aside";
@@ -262,11 +268,15 @@ std::optional<QByteArray> DefaultsStore::data(const QString& key) const {
     return it->value.toByteArray();
 }
 
-void DefaultsStore::setBoolean(const QString& key, bool value) { write(key, {Kind::Boolean, value}); }
+void DefaultsStore::setBoolean(const QString& key, bool value) {
+    write(key, {Kind::Boolean, value});
+}
 void DefaultsStore::setInteger(const QString& key, std::int64_t value) {
     write(key, {Kind::Integer, qint64(value)});
 }
-void DefaultsStore::setReal(const QString& key, double value) { write(key, {Kind::Real, value}); }
+void DefaultsStore::setReal(const QString& key, double value) {
+    write(key, {Kind::Real, value});
+}
 void DefaultsStore::setText(const QString& key, const QString& value) {
     write(key, {Kind::Text, value});
 }

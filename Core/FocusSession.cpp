@@ -11,7 +11,9 @@ namespace vorodudov {
 
 namespace {
 
-std::int64_t clampMinutes(std::int64_t minutes) { return std::clamp<std::int64_t>(minutes, 1, 120); }
+std::int64_t clampMinutes(std::int64_t minutes) {
+    return std::clamp<std::int64_t>(minutes, 1, 120);
+}
 
 }  // namespace
 
@@ -29,7 +31,9 @@ QString FocusPhase::label() const {
     return coreText(value_ == focus ? QStringLiteral("Focus") : QStringLiteral("Break"));
 }
 
-json::Json FocusPhase::toJson() const { return json::fromText(rawValue()); }
+json::Json FocusPhase::toJson() const {
+    return json::fromText(rawValue());
+}
 
 FocusPhase FocusPhase::fromJson(const json::Json& value) {
     return json::toText(value) == QLatin1String("focus") ? focus : rest;

@@ -40,7 +40,9 @@ struct FocusPlan {
     std::int64_t rest = 5;
     bool autoBreak = false;
 
-    std::int64_t minutes(FocusPhase phase) const { return phase == FocusPhase::rest ? rest : focus; }
+    std::int64_t minutes(FocusPhase phase) const {
+        return phase == FocusPhase::rest ? rest : focus;
+    }
     bool operator==(const FocusPlan&) const = default;
 
     json::Json toJson() const;
@@ -68,7 +70,9 @@ public:
     std::optional<FocusPlan> savedPlan;
 
     bool running() const { return ends.has_value(); }
-    FocusPhase nextPhase() const { return phase == FocusPhase::focus ? FocusPhase::rest : FocusPhase::focus; }
+    FocusPhase nextPhase() const {
+        return phase == FocusPhase::focus ? FocusPhase::rest : FocusPhase::focus;
+    }
     FocusPlan plan() const { return savedPlan.value_or(FocusPlan()); }
     void setPlan(const FocusPlan& plan) { savedPlan = plan; }
 

@@ -16,7 +16,9 @@ public:
     constexpr Instant() = default;
     constexpr explicit Instant(double secondsSinceReference) : seconds_(secondsSinceReference) {}
 
-    static constexpr Instant fromUnixSeconds(double unix) { return Instant(unix - kReferenceOffset); }
+    static constexpr Instant fromUnixSeconds(double unix) {
+        return Instant(unix - kReferenceOffset);
+    }
     static Instant fromDateTime(const QDateTime& dt) {
         return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0);
     }

@@ -26,7 +26,9 @@ inline constexpr int kMaxDepth = 128;
 
 // Parses text; throws DecodeError for anything that is not JSON or nests too deep.
 Json parse(std::string_view text);
-inline Json parse(const QByteArray& data) { return parse(std::string_view(data.constData(), size_t(data.size()))); }
+inline Json parse(const QByteArray& data) {
+    return parse(std::string_view(data.constData(), size_t(data.size())));
+}
 // Compact text of a value; text that is not valid UTF-8 is replaced, never thrown on.
 QByteArray dump(const Json& value);
 
@@ -41,10 +43,16 @@ std::int64_t toInt64(const Json& value);
 double toDouble(const Json& value);  // any finite number
 bool toBool(const Json& value);
 QString toText(const Json& value);
-inline Instant toInstant(const Json& value) { return Instant(toDouble(value)); }
+inline Instant toInstant(const Json& value) {
+    return Instant(toDouble(value));
+}
 
-inline Json fromText(const QString& text) { return Json(text.toStdString()); }
-inline Json fromInstant(Instant instant) { return Json(instant.secondsSinceReference()); }
+inline Json fromText(const QString& text) {
+    return Json(text.toStdString());
+}
+inline Json fromInstant(Instant instant) {
+    return Json(instant.secondsSinceReference());
+}
 
 // A double as a whole number when it is finite and fits; never undefined behaviour.
 std::optional<std::int64_t> checkedInt64(double value);

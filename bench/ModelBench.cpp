@@ -40,7 +40,8 @@ FocusRecord largeRecord(int n, Instant start) {
         r.credit(QStringLiteral("Application %1").arg(i % 10), t, t + 1.5);
         t += 2.0;  // a gap after each span keeps them apart
     }
-    for (int i = 0; i < 100; ++i) r.evidence << QStringLiteral("A line read from the screen, number %1").arg(i);
+    for (int i = 0; i < 100; ++i)
+        r.evidence << QStringLiteral("A line read from the screen, number %1").arg(i);
     return r;
 }
 
@@ -84,7 +85,8 @@ void reportBytesPerMinute() {
     int writes = 0;
     QObject::connect(b.store.get(), &DefaultsStore::changed, [&](const QString& key) {
         ++writes;
-        bytes += b.store->data(key).value_or(b.store->text(key).value_or(QString()).toUtf8()).size();
+        bytes +=
+            b.store->data(key).value_or(b.store->text(key).value_or(QString()).toUtf8()).size();
     });
     for (int i = 0; i < 120; ++i) {
         b.clock.advance(0.5);

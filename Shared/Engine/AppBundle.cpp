@@ -34,7 +34,9 @@ QString root() {
     return found;
 }
 
-void setRoot(const QString& path) { overrideRoot() = path; }
+void setRoot(const QString& path) {
+    overrideRoot() = path;
+}
 
 std::optional<QString> info(const QString& key) {
     QFile file(root() + QStringLiteral("/Info.json"));

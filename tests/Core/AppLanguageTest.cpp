@@ -14,9 +14,7 @@ namespace {
 
 class AppLanguageTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        DefaultsStore::standard().remove(AppLanguage::key);
-    }
+    void TearDown() override { DefaultsStore::standard().remove(AppLanguage::key); }
 };
 
 }  // namespace
@@ -27,11 +25,11 @@ TEST_F(AppLanguageTest, CurrentReadsTheStoreAtEveryCall) {
         std::optional<QString> stored;
         AppLanguage expected;
     };
-    for (const Case& c : {Case{{}, AppLanguage::system}, Case{"system", AppLanguage::system},
-                          Case{"en", AppLanguage::en}, Case{"ko", AppLanguage::ko},
-                          Case{"KO", AppLanguage::system}, Case{"EN", AppLanguage::system},
-                          Case{"korean", AppLanguage::system}, Case{"", AppLanguage::system},
-                          Case{" ko", AppLanguage::system}}) {
+    for (const Case& c :
+         {Case{{}, AppLanguage::system}, Case{"system", AppLanguage::system},
+          Case{"en", AppLanguage::en}, Case{"ko", AppLanguage::ko}, Case{"KO", AppLanguage::system},
+          Case{"EN", AppLanguage::system}, Case{"korean", AppLanguage::system},
+          Case{"", AppLanguage::system}, Case{" ko", AppLanguage::system}}) {
         if (c.stored) {
             store.setText(AppLanguage::key, *c.stored);
         } else {

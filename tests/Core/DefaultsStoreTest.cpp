@@ -189,6 +189,7 @@ TEST_F(DefaultsStoreTest, SurvivesAKillInTheMiddleOfWrites) {
         }
         ASSERT_GE(value, reported) << key.toStdString();
         EXPECT_EQ(value % 100, k);
-        EXPECT_EQ(store.kind(key), value % 3 == 0 ? DefaultsStore::Kind::Data : DefaultsStore::Kind::Integer);
+        EXPECT_EQ(store.kind(key),
+                  value % 3 == 0 ? DefaultsStore::Kind::Data : DefaultsStore::Kind::Integer);
     }
 }

@@ -54,11 +54,10 @@ TEST(DialMath, SelectionSnapsToWholeMinutes) {
         double seconds;
         std::int64_t expected;
     };
-    for (const Case& c : {Case{89.99, 60}, Case{90, 120}, Case{29, 60}, Case{-30, 60},
-                          Case{120.5 * 60 - 1, 7200}, Case{120.5 * 60, 7200}, Case{1500, 1500},
-                          Case{1e300, 7200}, Case{-1e300, 60},
-                          Case{std::numeric_limits<double>::infinity(), 7200},
-                          Case{std::nan(""), 60}}) {
+    for (const Case& c :
+         {Case{89.99, 60}, Case{90, 120}, Case{29, 60}, Case{-30, 60}, Case{120.5 * 60 - 1, 7200},
+          Case{120.5 * 60, 7200}, Case{1500, 1500}, Case{1e300, 7200}, Case{-1e300, 60},
+          Case{std::numeric_limits<double>::infinity(), 7200}, Case{std::nan(""), 60}}) {
         EXPECT_EQ(DialMath::selection(c.seconds), c.expected) << c.seconds;
     }
 }

@@ -51,10 +51,10 @@ TEST(FocusSession, LeftCountsStartedSecondsAndClamps) {
         std::int64_t duration;
         std::int64_t expected;
     };
-    for (const Case& c : {Case{10.2, 1500, 11}, Case{0, 1500, 0}, Case{-5, 1500, 0},
-                          Case{2000, 1500, 1500},  // the clock was set back
-                          Case{1e300, 1500, 1500}, Case{-1e300, 1500, 0},
-                          Case{0.0001, 1500, 1}, Case{30, 0, 0}}) {
+    for (const Case& c :
+         {Case{10.2, 1500, 11}, Case{0, 1500, 0}, Case{-5, 1500, 0},
+          Case{2000, 1500, 1500},  // the clock was set back
+          Case{1e300, 1500, 1500}, Case{-1e300, 1500, 0}, Case{0.0001, 1500, 1}, Case{30, 0, 0}}) {
         const auto s = running(FocusPhase::focus, c.duration, T0 + c.endsAfter);
         EXPECT_EQ(s.left(T0), c.expected) << c.endsAfter;
     }
@@ -67,13 +67,14 @@ TEST(FocusSession, ConfigureClampsMinutesAndStartsANewRun) {
         std::optional<FocusPlan> plan;
         std::int64_t seconds;
     };
-    for (const Case& c : {Case{FocusPhase::focus, 0, {}, 60}, Case{FocusPhase::focus, 500, {}, 7200},
-                          Case{FocusPhase::focus, -3, {}, 60},
-                          Case{FocusPhase::focus, std::numeric_limits<std::int64_t>::max(), {}, 7200},
-                          Case{FocusPhase::rest, {}, {}, 300},
-                          Case{FocusPhase::rest, {}, FocusPlan{25, 10, false}, 600},
-                          Case{FocusPhase::focus, {}, {}, 1500},
-                          Case{FocusPhase::focus, {}, FocusPlan{999, 5, false}, 7200}}) {
+    for (const Case& c :
+         {Case{FocusPhase::focus, 0, {}, 60}, Case{FocusPhase::focus, 500, {}, 7200},
+          Case{FocusPhase::focus, -3, {}, 60},
+          Case{FocusPhase::focus, std::numeric_limits<std::int64_t>::max(), {}, 7200},
+          Case{FocusPhase::rest, {}, {}, 300},
+          Case{FocusPhase::rest, {}, FocusPlan{25, 10, false}, 600},
+          Case{FocusPhase::focus, {}, {}, 1500},
+          Case{FocusPhase::focus, {}, FocusPlan{999, 5, false}, 7200}}) {
         FocusSession s = running(FocusPhase::rest, 42, T0);
         s.completed = 7;
         s.loop = "rain";
@@ -130,27 +131,73 @@ TEST(FocusSession, FinishMovesToTheNextPhase) {
     };
     const Instant E = T0;
     const Case cases[] = {
-        {"before the end", running(FocusPhase::focus, 1500, E), -0.5, false, FocusPhase::focus, 1500,
-         0.0, 0, 1},
-        {"focus ends, no plan", running(FocusPhase::focus, 1500, E), 0, true, FocusPhase::rest, 300,
-         {}, 1, 300},
-        {"break ends, no plan", running(FocusPhase::rest, 300, E), 3, true, FocusPhase::focus, 1500,
-         {}, 0, 1500},
+        {"before the end", running(FocusPhase::focus, 1500, E), -0.5, false, FocusPhase::focus,
+         1500, 0.0, 0, 1},
+        {"focus ends, no plan",
+         running(FocusPhase::focus, 1500, E),
+         0,
+         true,
+         FocusPhase::rest,
+         300,
+         {},
+         1,
+         300},
+        {"break ends, no plan",
+         running(FocusPhase::rest, 300, E),
+         3,
+         true,
+         FocusPhase::focus,
+         1500,
+         {},
+         0,
+         1500},
         {"focus ends, auto break runs", withPlan(running(FocusPhase::focus, 1500, E), 30, 5, true),
          60, true, FocusPhase::rest, 300, 300.0, 1, 240},
         {"focus ends, auto break over in the same call",
-         withPlan(running(FocusPhase::focus, 1500, E), 30, 5, true), 400, true, FocusPhase::focus,
-         1800, {}, 1, 1800},
+         withPlan(running(FocusPhase::focus, 1500, E), 30, 5, true),
+         400,
+         true,
+         FocusPhase::focus,
+         1800,
+         {},
+         1,
+         1800},
         {"auto break ending exactly at the call",
-         withPlan(running(FocusPhase::focus, 1500, E), 30, 5, true), 300, true, FocusPhase::focus,
-         1800, {}, 1, 1800},
+         withPlan(running(FocusPhase::focus, 1500, E), 30, 5, true),
+         300,
+         true,
+         FocusPhase::focus,
+         1800,
+         {},
+         1,
+         1800},
         {"break ends with auto break: focus stays idle",
-         withPlan(running(FocusPhase::rest, 300, E), 40, 5, true), 1, true, FocusPhase::focus, 2400,
-         {}, 0, 2400},
-        {"plan lengths are clamped", withPlan(running(FocusPhase::focus, 1500, E), 25, 0, false), 0,
-         true, FocusPhase::rest, 60, {}, 1, 60},
-        {"an end long past", running(FocusPhase::focus, 1500, Instant(-1e300)), 0, true,
-         FocusPhase::rest, 300, {}, 1, 300},
+         withPlan(running(FocusPhase::rest, 300, E), 40, 5, true),
+         1,
+         true,
+         FocusPhase::focus,
+         2400,
+         {},
+         0,
+         2400},
+        {"plan lengths are clamped",
+         withPlan(running(FocusPhase::focus, 1500, E), 25, 0, false),
+         0,
+         true,
+         FocusPhase::rest,
+         60,
+         {},
+         1,
+         60},
+        {"an end long past",
+         running(FocusPhase::focus, 1500, Instant(-1e300)),
+         0,
+         true,
+         FocusPhase::rest,
+         300,
+         {},
+         1,
+         300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +344,10 @@ TEST(FocusSessionJson, Decoding) {
         {"{" + base + R"(,"phase":"short","savedPlan":{}})", true,
          [](const FocusSession& s) { EXPECT_EQ(s.savedPlan, FocusPlan()); }},
         {"{" + base + R"(,"phase":"focus","savedPlan":{"focus":null,"short":0,"autoBreak":true}})",
-         true, [](const FocusSession& s) { EXPECT_EQ(s.savedPlan, (FocusPlan{25, 0, true})); }},
+         true,
+         [](const FocusSession& s) {
+             EXPECT_EQ(s.savedPlan, (FocusPlan{25, 0, true}));
+         }},
         {"{" + base + R"(,"phase":"focus","trackID":null,"ends":null,"savedPlan":null})", true,
          [](const FocusSession& s) {
              EXPECT_FALSE(s.trackID);

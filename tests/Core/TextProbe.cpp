@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::printf("%s\n", vorodudov::coreText(QString::fromUtf8(argv[i])).toUtf8().constData());
     }
-    std::printf("code=%s\n", vorodudov::AppLanguage(vorodudov::AppLanguage::system).code().toUtf8().constData());
+    std::printf("code=%s\n",
+                vorodudov::AppLanguage(vorodudov::AppLanguage::system).code().toUtf8().constData());
     return 0;
 }

@@ -34,6 +34,8 @@ void removeHome() {
     home.reset();
 }
 
-QString homePath() { return home ? home->path() : QString(); }
+QString homePath() {
+    return home ? home->path() : QString();
+}
 
 }  // namespace tolvi::test
