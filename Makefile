@@ -24,6 +24,7 @@ run: build-release
 build-test: setup
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOLVI_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@ln -sfn $(TEST_DIR)/compile_commands.json compile_commands.json
 
 test: build-test
 	@bash scripts/test-desktop.sh $(TEST_DIR) -j $(JOBS)
