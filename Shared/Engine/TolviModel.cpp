@@ -49,6 +49,8 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
     breakMusic_ = flagDefaultingOn(store_, kBreakMusic);
     repeatOne_ = store_.boolean(kRepeatOne).value_or(false);
 
+    makeCompletionNotifications();
+
     language_ = AppLanguage::current();
     music_ = makeMusicLibrary();
 
@@ -194,6 +196,8 @@ void TolviModel::setLanguage(AppLanguage language) {
     AppLanguage::defaults().setText(AppLanguage::key, language.rawValue());
     setNotice(QString());
     assign(notificationStatus_, QString(), &TolviModel::notificationStatusChanged);
+    // The pending notification's texts are taken when it is built.
+    if (session_.running()) scheduleNotification();
 }
 
 // ---- resources ----

@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 
 namespace vorodudov {
 class CompletionNotificationService;
+class CompletionNotifications;
 class DefaultsStore;
 class MusicLibrary;
 }  // namespace vorodudov
@@ -25,6 +26,7 @@ class MusicLibrary;
 namespace tolvi {
 
 class AudioPlayerFactory;
+class LocalAudioPlayer;
 
 // The one application model: the timer session, the finished records, the
 // settings and the notice. It belongs to the main thread and is the only
@@ -114,6 +116,21 @@ public:
     // to the front; the list keeps its first 100.
     void handOver(const vorodudov::FocusRecord& record);
 
+    // ---- completion notifications and sound ----
+    // Written on every assignment; a running phase's notification is made again.
+    void setCompletionSound(bool value);
+    // Wants the notification of the running phase, or none.
+    void scheduleNotification();
+    // The notification switch. Returns at once; the system's answer arrives
+    // later on the main thread, unless the user chose again meanwhile.
+    void enableSystemNotifications(bool on);
+    // The studio window became active, the tray panel opened or the mini player
+    // was shown: catch up, and ask again whether notifications are allowed.
+    void activate();
+    const vorodudov::CompletionNotifications& completionNotifications() const {
+        return *completionNotifications_;
+    }
+
     static constexpr int kRecordLimit = 100;
 
 signals:
@@ -172,6 +189,19 @@ private:
     vorodudov::AppLanguage language_;
     vorodudov::MusicLibrary* music_ = nullptr;
     QTimer clockTimer_;
+
+    // ---- completion notifications and sound ----
+    void makeCompletionNotifications();
+    // Whether the studio window is in front.
+    bool foreground() const;
+    // The completion sound and the withdrawal of the notification at a phase end.
+    void markPhaseEnd();
+    void playCompletionSound();
+    // A child of the model.
+    vorodudov::CompletionNotifications* completionNotifications_ = nullptr;
+    std::shared_ptr<LocalAudioPlayer> completionPlayer_;
+    // Counts the user's notification choices, so a late answer to an earlier one is dropped.
+    std::uint64_t notificationChoice_ = 0;
 };
 
 }  // namespace tolvi

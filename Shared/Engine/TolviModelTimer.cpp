@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CompletionNotifications.h"
 #include "DefaultsStore.h"
 #include "TolviModel.h"
 
@@ -15,11 +16,13 @@ void TolviModel::tick() {
     const bool ended = session_.finish(now_);
     emit sessionChanged();
     if (ended) {
+        markPhaseEnd();
         const QString label = session_.phase.label();
         setNotice(session_.running()
                       ? fill(appText(QStringLiteral("Nicely done. %@ has started.")), {label})
                       : fill(appText(QStringLiteral("Nicely done. Next up: %@.")), {label}));
         changed();
+        if (session_.running()) scheduleNotification();
     }
 }
 
@@ -28,15 +31,18 @@ void TolviModel::start() {
     if (session_.running()) return;
     session_.start(clock_.now());
     changed();
+    scheduleNotification();
 }
 
 void TolviModel::pause() {
     session_.pause(clock_.now());
+    completionNotifications_->cancel();
     changed();
 }
 
 void TolviModel::reset() {
     session_.reset();
+    completionNotifications_->cancel();
     changed();
 }
 
@@ -45,6 +51,7 @@ void TolviModel::configure(FocusPhase phase, std::optional<std::int64_t> minutes
     session_.configure(phase, minutes);
     if (wasRunning) session_.start(clock_.now());
     changed();
+    if (wasRunning) scheduleNotification();
 }
 
 void TolviModel::adjustTime(std::int64_t seconds) {
@@ -59,6 +66,7 @@ void TolviModel::adjustTime(std::int64_t seconds) {
     session_.duration = session_.remaining = s;
     if (session_.running()) session_.ends = clock_.now() + double(s);
     changed();
+    if (session_.running()) scheduleNotification();
 }
 
 QString TolviModel::timeText() const {
