@@ -12,12 +12,17 @@ TolviModel& TolviModel::shared() {
         static MediaPlayerFactory players;
         TolviModel::Services services;
         services.players = &players;
-        services.notifications = std::make_shared<SystemCompletionNotifications>();
+        auto notifications = std::make_shared<SystemCompletionNotifications>();
+        services.notifications = notifications;
         services.clock = &vorodudov::SystemClock::shared();
         services.store = &vorodudov::DefaultsStore::standard();
         services.musicBaseAddress =
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
-        return new TolviModel(services);
+        auto* made = new TolviModel(services);
+        // While the studio window is in front, the chime marks a phase end
+        // and a notification whose time comes stays unshown.
+        notifications->setForeground([made] { return made->foreground(); });
+        return made;
     }();
     return *model;
 }
