@@ -564,3 +564,19 @@ TEST_F(ModelNotifications, WithoutAServiceTheChimeMarksEveryEnd) {
     endPhase(model);
     EXPECT_EQ(chimes(), 1);
 }
+
+TEST_F(ModelNotifications, StatusLinesInKorean) {
+    DefaultsStore::standard().setText(AppLanguage::key, "ko");
+    auto model = build();
+    model->enableSystemNotifications(true);
+    service->answerAuthorizations(CompletionAuthorization::denied);
+    service->answerPermissions(CompletionPermission{false, {}});
+    EXPECT_EQ(model->notificationStatus(),
+              QString::fromUtf8("시스템 설정 → 알림에서 Tolvi를 허용해 주세요."));
+    model->enableSystemNotifications(true);
+    service->answerAuthorizations(CompletionAuthorization::notDetermined);
+    service->answerPermissions(CompletionPermission{false, kBroken});
+    EXPECT_EQ(model->notificationStatus(),
+              QString::fromUtf8("시스템 알림을 사용할 수 없어요. Tolvi가 열려 있는 동안에는 "
+                                "소리로 세션이 끝났음을 알려 드려요."));
+}
