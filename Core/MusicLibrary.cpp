@@ -12,12 +12,36 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
 #include "AppLanguage.h"
 
 namespace vorodudov {
+
+namespace {
+
+// Manifest sizes are only known to be positive: their sum stops at the
+// largest number instead of overflowing.
+std::int64_t addBytes(std::int64_t sum, std::int64_t bytes) {
+    std::int64_t result = 0;
+    if (__builtin_add_overflow(sum, bytes, &result)) {
+        return bytes > 0 ? std::numeric_limits<std::int64_t>::max()
+                         : std::numeric_limits<std::int64_t>::min();
+    }
+    return result;
+}
+
+// Where the remote store offers a file: "objects/" and its name below the base address.
+QUrl objectURL(QUrl base, const QString& objectName) {
+    QString path = base.path();
+    if (!path.endsWith(u'/')) path += u'/';
+    base.setPath(path + QStringLiteral("objects/") + objectName);
+    return base;
+}
+
+}  // namespace
 
 QString MusicLibrary::Failure::key() const {
     switch (value_) {
@@ -75,7 +99,9 @@ public:
           base_(std::move(base)),
           request_(request),
           done_(std::move(done)) {
-        for (const QString& path : paths_) total_ += library_->manifest_.value(path).bytes;
+        for (const QString& path : paths_) {
+            total_ = addBytes(total_, library_->manifest_.value(path).bytes);
+        }
         total_ = std::max<std::int64_t>(total_, 1);
     }
 
@@ -127,7 +153,7 @@ private:
     }
 
     void advance() {
-        completed_ += asset_.bytes;
+        completed_ = addBytes(completed_, asset_.bytes);
         library_->setProgress(double(completed_) / double(total_));
         ++index_;
     }
@@ -141,11 +167,7 @@ private:
             return end(Error::fileSystem(reason));
         }
         received_ = 0;
-        QUrl url = base_;
-        QString base = url.path();
-        if (!base.endsWith(u'/')) base += u'/';
-        url.setPath(base + QStringLiteral("objects/") + asset_.objectName(path));
-        QNetworkRequest request(url);
+        QNetworkRequest request(objectURL(base_, asset_.objectName(path)));
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -322,11 +344,7 @@ bool MusicLibrary::contains(const LoopTrack& track) const {
 std::optional<QUrl> MusicLibrary::remoteURL(const QString& path) const {
     const auto found = manifest_.constFind(path);
     if (!baseURL_ || found == manifest_.constEnd()) return std::nullopt;
-    QUrl url = *baseURL_;
-    QString base = url.path();
-    if (!base.endsWith(u'/')) base += u'/';
-    url.setPath(base + QStringLiteral("objects/") + found->objectName(path));
-    return url;
+    return objectURL(*baseURL_, found->objectName(path));
 }
 
 std::optional<QUrl> MusicLibrary::localURL(const QString& path) {
@@ -399,7 +417,7 @@ std::int64_t MusicLibrary::bytes(const QList<LoopTrack>& tracks, bool missingOnl
     std::int64_t total = 0;
     for (const QString& path : paths(tracks)) {
         if (missingOnly && available_.contains(path)) continue;
-        total += manifest_.value(path).bytes;
+        total = addBytes(total, manifest_.value(path).bytes);
     }
     return total;
 }

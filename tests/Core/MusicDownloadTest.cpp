@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 #include "LoopbackHttpServer.h"
 #include "MusicLibrary.h"
@@ -407,6 +408,24 @@ TEST_F(MusicDownloadTest, UnavailableBeforeAnythingIsFetched) {
     }
     EXPECT_TRUE(server_.requests().isEmpty());
     EXPECT_FALSE(QDir(folder()).exists());
+}
+
+TEST_F(MusicDownloadTest, ManifestSizesBeyondAnyFileNeitherOverflowNorPass) {
+    // Sizes that add up past 64 bits: the total of the progress must not
+    // overflow, and a served file can never match them.
+    constexpr std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    offer(audioPath("a"), content("a", 300));
+    offer(audioPath("b"), content("b", 300));
+    manifest_[audioPath("a")].bytes = huge;
+    manifest_[audioPath("b")].bytes = huge;
+    const QList<LoopTrack> tracks{downloadable("a"), downloadable("b")};
+    EXPECT_EQ(library().bytes(tracks, false), huge);
+
+    const auto error = run(tracks);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(Failure::damagedFile));
+    EXPECT_EQ(library().progress(), 0.0);
+    expectOnlyVerified({});
 }
 
 TEST_F(MusicDownloadTest, ACoverMissingFromTheManifestIsPassedOver) {
