@@ -78,25 +78,36 @@ std::optional<QString> WindowTitle::topic(const QString& title, const QString& a
     if (!app.isEmpty()) names.append(app);
     for (const QString& name : fixedNames()) names.append(name);
 
+    // The lower-case forms of `text` change only when `text` does. Lowering
+    // them again at every test would make a title that repeats a name many
+    // times (any web page can set one) cost seconds.
+    QString lower = text.toLower();
+    QString localeLower = locale.toLower(text);
+    const auto changed = [&] {
+        lower = text.toLower();
+        localeLower = locale.toLower(text);
+    };
+
     bool removed = true;
     while (removed) {
         removed = false;
         for (const QString& name : names) {
             const QString lowerName = name.toLower();
+            const QString localeLowerName = locale.toLower(name);
             for (const QString& separator : separators()) {
-                if (locale.toLower(text) == locale.toLower(name)) {
+                if (localeLower == localeLowerName) {
                     text.clear();
+                    changed();
                     break;
                 }
-                const QString lower = text.toLower();
-                const QString tail = separator + lowerName;
-                if (lower.endsWith(tail)) {
+                if (lower.endsWith(separator + lowerName)) {
                     text = dropLast(text, characterCount(separator + name));
+                    changed();
                     removed = true;
                 }
-                const QString head = lowerName + separator;
-                if (text.toLower().startsWith(head)) {
+                if (lower.startsWith(lowerName + separator)) {
                     text = dropFirst(text, characterCount(name + separator));
+                    changed();
                     removed = true;
                 }
             }

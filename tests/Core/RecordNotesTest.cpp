@@ -42,6 +42,9 @@ TEST(WindowTitle, CleansTitlesIntoTopics) {
         std::optional<QString> topic;
     };
     const QString letters100 = QString(100, QChar('x'));
+    // A name repeated many times is stripped one copy per pass, from both ends.
+    const QString repeated =
+        QString("Google Chrome - ").repeated(300) + "Report" + QString(" | Safari").repeated(300);
     // A family emoji is one character made of seven code points.
     const QString family = QString::fromUtf8("👩‍👩‍👧‍👦");
     const Case cases[] = {
@@ -95,6 +98,7 @@ TEST(WindowTitle, CleansTitlesIntoTopics) {
         {"시작 페이지", "Browser", std::nullopt},
         {"홈", "Files", std::nullopt},
         {letters100, "Notes", letters100.left(80)},
+        {repeated, "Google Chrome", "Report"},
         {QString(79, QChar('x')) + family + "yy", "Notes", QString(79, QChar('x')) + family},
         {"e\u0301" + QString(90, QChar('b')), "Notes", "e\u0301" + QString(79, QChar('b'))},
         // Outside text stays text.
