@@ -323,10 +323,10 @@ TEST_F(MusicLibraryTest, FailureTextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(MusicLibrary::Error::store(F::damagedFile).description(),
               "The download was incomplete. Please try again.");
     store.setText(AppLanguage::key, "ko");
-    EXPECT_EQ(F(F::unavailable).description(), "음악 다운로드는 아직 사용할 수 없습니다.");
+    EXPECT_EQ(F(F::unavailable).description(), "음악 다운로드는 아직 사용할 수 없어요.");
     EXPECT_EQ(MusicLibrary::Error::store(F::invalidResponse).description(),
-              "재생 목록을 다운로드하지 못했습니다. 연결을 확인하고 다시 시도하세요.");
-    EXPECT_EQ(F(F::damagedFile).description(), "다운로드가 완료되지 않았습니다. 다시 시도하세요.");
+              "재생 목록을 다운로드하지 못했어요. 연결을 확인하고 다시 시도해 주세요.");
+    EXPECT_EQ(F(F::damagedFile).description(), "다운로드가 완료되지 않았어요. 다시 시도해 주세요.");
     store.remove(AppLanguage::key);
     EXPECT_EQ(MusicLibrary::Error::store(F::unavailable),
               MusicLibrary::Error::store(F::unavailable));

@@ -97,15 +97,15 @@
     </message>
     <message>
         <source>Music downloads aren't available yet.</source>
-        <translation>음악 다운로드는 아직 사용할 수 없습니다.</translation>
+        <translation>음악 다운로드는 아직 사용할 수 없어요.</translation>
     </message>
     <message>
         <source>Couldn't download the playlist. Check your connection and try again.</source>
-        <translation>재생 목록을 다운로드하지 못했습니다. 연결을 확인하고 다시 시도하세요.</translation>
+        <translation>재생 목록을 다운로드하지 못했어요. 연결을 확인하고 다시 시도해 주세요.</translation>
     </message>
     <message>
         <source>The download was incomplete. Please try again.</source>
-        <translation>다운로드가 완료되지 않았습니다. 다시 시도하세요.</translation>
+        <translation>다운로드가 완료되지 않았어요. 다시 시도해 주세요.</translation>
     </message>
 </context>
 </TS>
