@@ -58,11 +58,18 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
         session_ = FocusSession::decode(*data).value_or(FocusSession());
     }
 
+    loadCatalog();
+
     loadRecords();
     foldInActiveRecord();
 
     // A phase that ended while Tolvi was not running moves on quietly.
     session_.finish(now_);
+
+    // A stored sound choice that this catalog does not know is repaired before anything plays.
+    normalizeSelection();
+
+    configureRemoteCommands();
 
     clockTimer_.setInterval(500);
     clockTimer_.setTimerType(Qt::CoarseTimer);
@@ -92,8 +99,10 @@ MusicLibrary* TolviModel::makeMusicLibrary() {
         services_.musicFolder.isEmpty() ? MusicLibrary::defaultDirectory() : services_.musicFolder;
     QNetworkAccessManager* network = services_.network;
     if (!network) network = new QNetworkAccessManager(this);
-    return new MusicLibrary(manifest, base, folder, network, MusicLibrary::AddressRule::httpsOnly,
-                            this);
+    const auto rule = services_.loopbackMusicBaseForTests
+                          ? MusicLibrary::AddressRule::httpsOrLoopbackHttp
+                          : MusicLibrary::AddressRule::httpsOnly;
+    return new MusicLibrary(manifest, base, folder, network, rule, this);
 }
 
 // ---- storage ----
@@ -194,8 +203,10 @@ void TolviModel::setBreakMusic(bool value) {
 void TolviModel::setLanguage(AppLanguage language) {
     if (!assign(language_, language, &TolviModel::languageChanged)) return;
     AppLanguage::defaults().setText(AppLanguage::key, language.rawValue());
+    loadCatalog();
     setNotice(QString());
     assign(notificationStatus_, QString(), &TolviModel::notificationStatusChanged);
+    updateNowPlaying();
     // The pending notification's texts are taken when it is built.
     if (session_.running()) scheduleNotification();
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -10,9 +11,13 @@
 #include <optional>
 
 #include "AppLanguage.h"
+#include "AudioPlayers.h"
 #include "FocusRecord.h"
 #include "FocusSession.h"
 #include "Instant.h"
+#include "LoopTrack.h"
+#include "NowPlaying.h"
+#include "SoundGroup.h"
 
 class QNetworkAccessManager;
 
@@ -51,6 +56,11 @@ public:
         AudioPlayerFactory* players = nullptr;
         // The desktop's notification service.
         std::shared_ptr<vorodudov::CompletionNotificationService> notifications;
+        // The desktop's now-playing display and remote commands; none publishes nothing.
+        NowPlayingCenter* nowPlaying = nullptr;
+        // Tests only: also take a plain http music base address on a loopback
+        // host, so streams can come from a server on 127.0.0.1.
+        bool loopbackMusicBaseForTests = false;
     };
 
     explicit TolviModel(const Services& services, QObject* parent = nullptr);
@@ -189,6 +199,85 @@ private:
     vorodudov::AppLanguage language_;
     vorodudov::MusicLibrary* music_ = nullptr;
     QTimer clockTimer_;
+
+    // ---- sound: selection, playback, now playing ----
+public:
+    // The whole catalog, names in the interface language.
+    const QList<vorodudov::LoopTrack>& catalog() const { return catalog_; }
+    // The tracks of the selected group in catalog order; for the mix only the
+    // tracks that can play now. Empty for sound off or an unknown group.
+    QList<vorodudov::LoopTrack> playlist() const;
+    // The playlist entry named by the session's track, else the first entry.
+    std::optional<vorodudov::LoopTrack> currentTrack() const;
+    // Whether the next track is drawn from the shuffle bag.
+    bool shuffled() const;
+    // Track ids not yet drawn in this shuffle pass.
+    const QStringList& shuffleBag() const { return shuffleBag_; }
+
+    // Sound is audible.
+    bool playing() const { return playing_; }
+    // A stream was asked to play and not paused or dropped since (true while it buffers).
+    bool streamRequested() const { return streamRequested_; }
+    // The players of the current track, for the position display and seeking.
+    LocalAudioPlayer* player() const { return player_.get(); }
+    StreamPlayer* stream() const { return stream_.get(); }
+    // Seconds of the current track: the stream's or the file's length once known,
+    // else the catalog's; 0 without a track.
+    double audioDuration() const;
+    // A focus phase, or a break with break music on.
+    bool playsDuringPhase() const;
+    // Whether a local track repeats without end.
+    bool loopsForever() const;
+    // Written on every assignment; takes effect on the track that plays.
+    void setRepeatOne(bool value);
+
+    void loadCatalog();
+    // Repairs a stored group or track that the catalog does not know.
+    void normalizeSelection();
+    void selectGroup(vorodudov::SoundGroup group, std::optional<QString> trackID = std::nullopt);
+    void selectTrack(const vorodudov::LoopTrack& track);
+    // `automatic`: the track ended by itself.
+    void nextTrack(bool automatic);
+    void previousTrack();
+    void setShuffle(bool on);
+
+    void playAudio();
+    void pauseAudio();
+    // Drops both players.
+    void clearPlayer();
+    // Moves to a fraction (0 to 1) of the track.
+    void seek(double fraction);
+    // 0 to 1; not a number is ignored.
+    void setVolume(double value);
+    // Deletes the downloaded files of the current playlist.
+    void removePlaylist();
+    // Publishes the current track to the desktop's now-playing display.
+    void updateNowPlaying();
+
+signals:
+    void catalogChanged();
+    void playingChanged();
+    void streamRequestedChanged();
+
+private:
+    vorodudov::SoundGroup selectedGroup() const;
+    void setPlaying(bool value);
+    void setStreamRequested(bool value);
+    void prepareStream(const QUrl& address);
+    void streamTimeControlChanged(const QPointer<StreamPlayer>& which,
+                                  StreamPlayer::TimeControlStatus status);
+    void streamFailed(const QPointer<StreamPlayer>& which);
+    void streamPlayedToEnd(const QPointer<StreamPlayer>& which);
+    void localFinished(const QPointer<LocalAudioPlayer>& which, bool successfully);
+    void configureRemoteCommands();
+
+    QList<vorodudov::LoopTrack> catalog_;
+    QStringList shuffleBag_;
+    bool playing_ = false;
+    bool streamRequested_ = false;
+    std::unique_ptr<LocalAudioPlayer> player_;
+    std::unique_ptr<StreamPlayer> stream_;
+    QList<QMetaObject::Connection> streamObservers_;
 
     // ---- completion notifications and sound ----
     void makeCompletionNotifications();

@@ -16,6 +16,8 @@ void TolviModel::tick() {
     const bool ended = session_.finish(now_);
     emit sessionChanged();
     if (ended) {
+        // The sound goes on only into a break that started by itself, with break music on.
+        if (!(session_.running() && breakMusic_)) pauseAudio();
         markPhaseEnd();
         const QString label = session_.phase.label();
         setNotice(session_.running()
@@ -28,20 +30,26 @@ void TolviModel::tick() {
 
 void TolviModel::start() {
     tick();
-    if (session_.running()) return;
+    if (session_.running()) {
+        if (playsDuringPhase()) playAudio();
+        return;
+    }
     session_.start(clock_.now());
+    if (playsDuringPhase()) playAudio();
     changed();
     scheduleNotification();
 }
 
 void TolviModel::pause() {
     session_.pause(clock_.now());
+    pauseAudio();
     completionNotifications_->cancel();
     changed();
 }
 
 void TolviModel::reset() {
     session_.reset();
+    pauseAudio();
     completionNotifications_->cancel();
     changed();
 }
@@ -120,6 +128,12 @@ void TolviModel::handleURL(const QString& address) {
             pause();
         } else {
             start();
+        }
+    } else if (host == QLatin1String("music")) {
+        if (playing_ || streamRequested_) {
+            pauseAudio();
+        } else {
+            playAudio();
         }
     }
 }

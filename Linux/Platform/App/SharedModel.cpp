@@ -2,6 +2,7 @@
 #include "AppBundle.h"
 #include "AudioPlayersQt.h"
 #include "DefaultsStore.h"
+#include "NowPlayingMpris.h"
 #include "SystemCompletionNotifications.h"
 #include "TolviModel.h"
 
@@ -12,6 +13,8 @@ TolviModel& TolviModel::shared() {
         static MediaPlayerFactory players;
         TolviModel::Services services;
         services.players = &players;
+        static MprisNowPlaying nowPlaying;
+        services.nowPlaying = &nowPlaying;
         auto notifications = std::make_shared<SystemCompletionNotifications>();
         services.notifications = notifications;
         services.clock = &vorodudov::SystemClock::shared();
