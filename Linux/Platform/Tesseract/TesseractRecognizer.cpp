@@ -57,6 +57,8 @@ public:
         if (!api_) return;
         api_->End();
         api_.reset();
+        // The dictionaries outlive the engine in a cache of their own.
+        tesseract::TessBaseAPI::ClearPersistentCache();
         // The language data is tens of megabytes; hand the freed pages back.
         malloc_trim(0);
     }

@@ -18,7 +18,8 @@ using tolvi::test::TestWindowProcess;
 
 namespace {
 
-// A workspace that reads its desktop entries from a temporary folder.
+// A workspace that finds its desktop entries where the desktop says: in
+// XDG_DATA_DIRS, here a temporary folder.
 struct Desktop {
     explicit Desktop(const QMap<QString, QString>& entries, const QString& locale = "C") {
         QDir().mkpath(dir.filePath("applications"));
@@ -27,11 +28,14 @@ struct Desktop {
             f.open(QIODevice::WriteOnly);
             f.write(it.value().toUtf8());
         }
+        const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", dir.path().toLocal8Bit());
         X11Workspace::Options options;
-        options.applicationDirs = QStringList{dir.filePath("applications")};
         options.messagesLocale = locale;
         options.ownDesktopId = QString();
         workspace = std::make_unique<X11Workspace>(options);
+        // The folders are read when the workspace is made.
+        qputenv("XDG_DATA_DIRS", saved);
     }
     QString frontName() const {
         const auto front = workspace->frontApplication();

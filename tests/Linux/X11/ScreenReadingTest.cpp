@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ActivityRecorder.h"
+#include "DefaultsStore.h"
+#include "FakeClock.h"
+#include "FocusRecord.h"
+#include "QtPrinters.h"
+#include "Tesseract/TesseractRecognizer.h"
+#include "TestWindowProcess.h"
+#include "X11/X11ScreenCapture.h"
+#include "X11/X11Workspace.h"
+
+using namespace tolvi;
+using tolvi::test::TestWindowProcess;
+using vorodudov::FocusRecord;
+using vorodudov::TitleSighting;
+
+// A real window in front, read by the recorder with the real capture and
+// recognizer; what counts is what ends up in the store.
+TEST(ScreenReading, ReadsTheFrontWindowAndKeepsNothingPrivate) {
+    struct Case {
+        const char* what;
+        QString title;
+        QStringList lines;
+        std::optional<QList<TitleSighting>> titles;
+        QStringList evidence;
+    };
+    const QStringList lines = {"Quarterly budget review", QStringLiteral("회의 일정 정리"),
+                               "Send the draft to Mina"};
+    const QList<Case> cases = {
+        {"English and Korean lines",
+         "Budget notes",
+         lines,
+         QList<TitleSighting>{{"Budget notes", 1}},
+         {QStringLiteral("Budget notes · Quarterly budget review · 회의 일정 정리 · Send the "
+                         "draft to Mina")}},
+        {"a private title", "Password vault", lines, std::nullopt, {}},
+        {"a private line",
+         "Sign in",
+         {"Sign in to continue", QStringLiteral("인증번호 482913")},
+         QList<TitleSighting>{{"Sign in", 1}},
+         {}},
+    };
+
+    X11Workspace::Options options;
+    options.applicationDirs = QStringList();
+    options.messagesLocale = QStringLiteral("C");
+    options.ownDesktopId = QString();
+    X11Workspace workspace(options);
+    X11ScreenCapture capture(workspace);
+    TesseractRecognizer recognizer;
+    ASSERT_TRUE(capture.allowed()) << "no X server";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList arguments = {"--class", "notes,Notes", "--size", "800x600", "--title", c.title};
+        for (const QString& line : c.lines) arguments << "--line" << line;
+        TestWindowProcess window(arguments);
+        ASSERT_TRUE(window.ok());
+        ASSERT_TRUE(window.activate([&] {
+            const auto owner = workspace.activeOwner();
+            return owner && owner->pid == window.pid();
+        }));
+
+        QTemporaryDir dir;
+        vorodudov::DefaultsStore store(dir.filePath("defaults"));
+        tolvi::test::FakeClock clock;
+        ActivityRecorder recorder(clock, store, workspace, &capture, &recognizer);
+        vorodudov::FocusSession session;
+        session.start(clock.now());
+        recorder.sync(session, true, true);
+
+        clock.advance(1);
+        recorder.sample(session, true);
+        ASSERT_TRUE(recorder.readingInProgress());
+        // The recognizer runs at a low priority: on a busy machine it waits.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.readingInProgress(); }, 120000));
+        clock.advance(1);
+        recorder.sample(session, true);
+
+        const auto data = store.data(QStringLiteral("native.activeRecord"));
+        ASSERT_TRUE(data);
+        const auto stored = FocusRecord::decode(*data);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->apps.keys(), QStringList{"Notes"});
+        EXPECT_EQ(stored->titles, c.titles);
+        EXPECT_EQ(stored->evidence, c.evidence);
+        for (const char* word : {"Password", "인증번호"}) {
+            EXPECT_FALSE(QString::fromUtf8(*data).contains(QString::fromUtf8(word))) << word;
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include "ScreenCapture.h"
+
+namespace tolvi::test {
+
+// Gives the picture the test set, and counts how often it was asked.
+class FakeScreenCapture : public ScreenCapture {
+public:
+    bool allowed() const override { return allowed_; }
+    std::optional<WindowPicture> captureFrontWindow() override {
+        ++captures;
+        return picture_;
+    }
+
+    void setAllowed(bool allowed) { allowed_ = allowed; }
+    // Nothing: no window could be read.
+    void setPicture(std::optional<WindowPicture> picture) { picture_ = std::move(picture); }
+    void setWindow(const QString& app, const QString& title) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        picture_ = WindowPicture{app, title, image};
+    }
+
+    int captures = 0;
+
+private:
+    bool allowed_ = true;
+    std::optional<WindowPicture> picture_;
+};
+
+}  // namespace tolvi::test
