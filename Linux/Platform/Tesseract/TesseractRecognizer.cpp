@@ -87,6 +87,7 @@ private:
     QString languages_;
     QString dataPath_;
     std::unique_ptr<tesseract::TessBaseAPI> api_;
+    bool warned_ = false;
 };
 
 TesseractRecognizer::TesseractRecognizer(QString languages, QString dataPath, QObject* parent)
