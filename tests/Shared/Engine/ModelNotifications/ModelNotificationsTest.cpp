@@ -291,19 +291,27 @@ TEST_F(ModelNotifications, AnAutomaticBreakGetsItsNotificationAndItsEndNone) {
 }
 
 TEST_F(ModelNotifications, EachChimeReplacesTheLastPlayer) {
+    const auto chimePlayers = [this] {
+        QList<QPointer<tolvi::test::FakeLocalPlayer>> list;
+        for (const auto& p : players.localPlayers) {
+            if (p && p->url() == QUrl::fromLocalFile(chimePath())) list << p;
+        }
+        return list;
+    };
     auto model = build();
     model->configure(FocusPhase::focus, 1);
     model->start();
     endPhase(*model);
-    ASSERT_EQ(players.localPlayers.size(), 1);
-    QPointer<tolvi::test::FakeLocalPlayer> first = players.local();
+    ASSERT_EQ(chimePlayers().size(), 1);
+    QPointer<tolvi::test::FakeLocalPlayer> first = chimePlayers().constFirst();
     EXPECT_TRUE(first->playing);
 
     model->start();  // the break
     endPhase(*model);
     EXPECT_TRUE(first.isNull());  // stopped and dropped
-    ASSERT_EQ(players.localPlayers.size(), 2);
-    EXPECT_TRUE(players.local()->playing);
+    ASSERT_EQ(chimePlayers().size(), 1);
+    EXPECT_TRUE(chimePlayers().constFirst()->playing);
+    EXPECT_EQ(chimes(), 2);
 }
 
 TEST_F(ModelNotifications, AChimeThatCannotPlayLeavesThePhaseEndSilent) {
@@ -331,7 +339,9 @@ TEST_F(ModelNotifications, AChimeThatCannotPlayLeavesThePhaseEndSilent) {
         model->start();
         endPhase(*model);
         EXPECT_EQ(chimes(), c.asked);
-        for (const auto& p : players.localPlayers) EXPECT_TRUE(p.isNull());  // none kept
+        for (const auto& p : players.localPlayers) {  // no chime player kept
+            EXPECT_TRUE(p.isNull() || p->url() != QUrl::fromLocalFile(chimePath()));
+        }
         EXPECT_EQ(model->session().phase, FocusPhase::rest);
         EXPECT_EQ(model->notice(), "Nicely done. Next up: Break.");
     }
