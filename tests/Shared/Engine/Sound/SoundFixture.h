@@ -33,6 +33,8 @@ public:
     QTemporaryDir bundle;
     FakeAudioPlayerFactory players;
     FakeNowPlayingCenter center;
+    // The display the model publishes to; tests on the bus put the real one here.
+    NowPlayingCenter* nowPlaying = &center;
     QString musicBase = QStringLiteral("https://music.example/store/");
     bool loopbackBase = false;
 
@@ -137,7 +139,7 @@ public:
         services.musicBaseAddress = musicBase;
         services.loopbackMusicBaseForTests = loopbackBase;
         services.players = &players;
-        services.nowPlaying = &center;
+        services.nowPlaying = nowPlaying;
         return std::make_unique<TolviModel>(services);
     }
 
