@@ -51,6 +51,8 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
 
     makeCompletionNotifications();
 
+    makeActivityRecorder();
+
     language_ = AppLanguage::current();
     music_ = makeMusicLibrary();
 
@@ -66,8 +68,13 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
     // A phase that ended while Tolvi was not running moves on quietly.
     session_.finish(now_);
 
+    // The record of a focus phase that was running or paused goes on.
+    handInStoredRecord();
+
     // A stored sound choice that this catalog does not know is repaired before anything plays.
     normalizeSelection();
+
+    connectRecordHandOver();
 
     configureRemoteCommands();
 

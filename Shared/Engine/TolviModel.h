@@ -32,6 +32,10 @@ namespace tolvi {
 
 class AudioPlayerFactory;
 class LocalAudioPlayer;
+class ActivityRecorder;
+class ScreenCapture;
+class TextRecognizer;
+class Workspace;
 
 // The one application model: the timer session, the finished records, the
 // settings and the notice. It belongs to the main thread and is the only
@@ -61,6 +65,13 @@ public:
         // Tests only: also take a plain http music base address on a loopback
         // host, so streams can come from a server on 127.0.0.1.
         bool loopbackMusicBaseForTests = false;
+        // The activity recorder's desktop services, borrowed: they must
+        // outlive the model. Without a workspace nothing is observed (all
+        // time counts as unobserved); without a capture the screen is never
+        // read, without a recognizer only window titles are.
+        Workspace* workspace = nullptr;
+        ScreenCapture* capture = nullptr;
+        TextRecognizer* recognizer = nullptr;
     };
 
     explicit TolviModel(const Services& services, QObject* parent = nullptr);
@@ -291,6 +302,21 @@ private:
     std::shared_ptr<LocalAudioPlayer> completionPlayer_;
     // Counts the user's notification choices, so a late answer to an earlier one is dropped.
     std::uint64_t notificationChoice_ = 0;
+
+    // ---- activity recorder ----
+public:
+    // The recorder of focus activity: the history page and the dial read its
+    // running record, the studio window sets its foreground flag.
+    ActivityRecorder& activityRecorder() const { return *activityRecorder_; }
+
+private:
+    void makeActivityRecorder();
+    // The stored record of the session's run becomes the recorder's, when there is one.
+    void handInStoredRecord();
+    // Finished records come to handOver() while the model exists.
+    void connectRecordHandOver();
+    // A child of the model, made at creation and kept for its life.
+    ActivityRecorder* activityRecorder_ = nullptr;
 };
 
 }  // namespace tolvi

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "ActivityRecorder.h"
 #include "AudioPlayers.h"
 #include "CompletionNotifications.h"
 #include "DefaultsStore.h"
@@ -55,7 +56,7 @@ void TolviModel::makeCompletionNotifications() {
 
 bool TolviModel::foreground() const {
     // The recorder's flag, which the studio window sets; it starts true.
-    return true;
+    return activityRecorder_ == nullptr || activityRecorder_->foreground();
 }
 
 void TolviModel::scheduleNotification() {

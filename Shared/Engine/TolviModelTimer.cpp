@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ActivityRecorder.h"
 #include "CompletionNotifications.h"
 #include "DefaultsStore.h"
 #include "TolviModel.h"
@@ -26,6 +27,7 @@ void TolviModel::tick() {
         changed();
         if (session_.running()) scheduleNotification();
     }
+    if (recordingEnabled_) activityRecorder_->sample(session_, detailsEnabled_);
 }
 
 void TolviModel::start() {
@@ -97,8 +99,6 @@ void TolviModel::changed() {
     persist();
     syncActivity();
 }
-
-void TolviModel::syncActivity() {}
 
 void TolviModel::handleURL(const QString& address) {
     // Parsed here rather than by QUrl, which lowercases the scheme and the host

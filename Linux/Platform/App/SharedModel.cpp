@@ -4,7 +4,10 @@
 #include "DefaultsStore.h"
 #include "NowPlayingMpris.h"
 #include "SystemCompletionNotifications.h"
+#include "Tesseract/TesseractRecognizer.h"
 #include "TolviModel.h"
+#include "X11/X11ScreenCapture.h"
+#include "X11/X11Workspace.h"
 
 namespace tolvi {
 
@@ -21,6 +24,14 @@ TolviModel& TolviModel::shared() {
         services.store = &vorodudov::DefaultsStore::standard();
         services.musicBaseAddress =
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
+        // The activity recorder's desktop; the recognizer loads its language
+        // data only while screen details are on.
+        static X11Workspace workspace;
+        static X11ScreenCapture capture(workspace);
+        static TesseractRecognizer recognizer;
+        services.workspace = &workspace;
+        services.capture = &capture;
+        services.recognizer = &recognizer;
         auto* made = new TolviModel(services);
         // While the studio window is in front, the chime marks a phase end
         // and a notification whose time comes stays unshown.

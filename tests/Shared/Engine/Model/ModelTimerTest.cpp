@@ -273,6 +273,8 @@ TEST_F(ModelTimer, UrlCommands) {
 }
 
 TEST_F(ModelTimer, RunningPhaseWritesOnlyTheSession) {
+    // With recording on, the running record is written too, about once a second.
+    store->setBoolean("native.recording", false);
     auto model = makeModel();
     model->handOver(record("old", 100));
     model->start();
