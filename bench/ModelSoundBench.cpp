@@ -1,0 +1,118 @@
+// What the model costs while it plays: a process builds the model on the real
+// players, the system clock and the MPRIS display, plays the shipped waves loop
+// for 10 seconds, and reports its CPU time and its peak resident memory. Run it
+// inside the headless desktop (make bench) so there is a sound server and a bus.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "AudioPlayersQt.h"
+#include "DefaultsStore.h"
+#include "NowPlayingMpris.h"
+#include "TolviModel.h"
+
+namespace {
+
+// Everything the process writes goes to a folder of its own.
+QTemporaryDir& home() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "model_sound_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = [] {
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            qputenv(variable, home().path().toUtf8() + '/' + variable);
+        }
+        return new QCoreApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Resident and peak resident memory in MiB.
+std::pair<double, double> residentMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    double rss = 0;
+    double peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts[0] == "VmRSS:") {
+                rss = parts[1].toDouble() / 1024.0;
+            } else if (parts.size() >= 2 && parts[0] == "VmHWM:") {
+                peak = parts[1].toDouble() / 1024.0;
+            }
+        }
+    }
+    return {rss, peak};
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_ModelPlaysTheShippedLoopTenSeconds(benchmark::State& state) {
+    application();
+    for (auto _ : state) {
+        const double cpuAtStart = cpuSeconds();
+        QElapsedTimer building;
+        building.start();
+        tolvi::MediaPlayerFactory players;
+        tolvi::MprisNowPlaying nowPlaying;
+        vorodudov::DefaultsStore store(home().filePath(QStringLiteral("defaults.sqlite3")));
+        tolvi::TolviModel::Services services;
+        services.clock = &vorodudov::SystemClock::shared();
+        services.store = &store;
+        services.players = &players;
+        services.nowPlaying = &nowPlaying;
+        auto model = std::make_unique<tolvi::TolviModel>(services);
+        model->selectGroup(vorodudov::SoundGroup::waves, QStringLiteral("waves_1"));
+        const double buildSeconds = building.elapsed() / 1000.0;
+
+        const double cpuBeforePlay = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        model->playAudio();
+        if (!model->playing()) {
+            state.SkipWithError(
+                ("the loop did not start: " + model->notice()).toUtf8().constData());
+            return;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(10000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double seconds = clock.elapsed() / 1000.0;
+        const double cpuAtEnd = cpuSeconds();
+        const auto [rss, peak] = residentMemory();
+
+        state.counters["build_s"] = buildSeconds;
+        state.counters["cpu_s_total"] = cpuAtEnd - cpuAtStart;
+        state.counters["cpu_s_playing"] = cpuAtEnd - cpuBeforePlay;
+        state.counters["cpu_percent_playing"] = 100.0 * (cpuAtEnd - cpuBeforePlay) / seconds;
+        state.counters["rss_MiB"] = rss;
+        state.counters["peak_rss_MiB"] = peak;
+        state.counters["still_playing"] = model->playing() ? 1 : 0;
+        model->pauseAudio();
+    }
+}
+BENCHMARK(BM_ModelPlaysTheShippedLoopTenSeconds)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
