@@ -7,6 +7,7 @@
 
 #include "DefaultsStore.h"
 #include "FakeClock.h"
+#include "FakeWorkspace.h"
 #include "TolviModel.h"
 
 using namespace vorodudov;
@@ -19,15 +20,19 @@ struct Bench {
     test::FakeClock clock;
     std::unique_ptr<DefaultsStore> store =
         std::make_unique<DefaultsStore>(dir.path() + "/defaults.sqlite3");
+    // One application in front the whole time.
+    test::FakeWorkspace workspace;
     std::unique_ptr<TolviModel> model;
 
     explicit Bench(bool recording) {
         store->setBoolean("native.recording", recording);
+        workspace.setFront(test::FakeWorkspace::app(QStringLiteral("Editor")));
         TolviModel::Services services;
         services.clock = &clock;
         services.store = store.get();
         services.runClock = false;
         services.musicFolder = dir.path() + "/music";
+        services.workspace = &workspace;
         model = std::make_unique<TolviModel>(services);
     }
 };
@@ -55,6 +60,21 @@ void BM_TickSteadyState(benchmark::State& state) {
 }
 BENCHMARK(BM_TickSteadyState);
 
+// With recording on every second step credits the front application and
+// stores the running record.
+void BM_TickRecording(benchmark::State& state) {
+    Bench b(true);
+    b.model->adjustTime(7200);
+    b.model->start();
+    for (auto _ : state) {
+        b.clock.advance(0.5);
+        b.model->tick();
+        // The phase is lengthened before it ends, so every step records.
+        if (b.model->session().left(b.clock.now()) < 10) b.model->adjustTime(7200);
+    }
+}
+BENCHMARK(BM_TickRecording);
+
 void BM_PersistWith100LargeRecords(benchmark::State& state) {
     Bench b(false);
     for (int i = 0; i < 100; ++i) b.model->handOver(largeRecord(i, b.clock.now()));
@@ -76,7 +96,8 @@ void BM_HandOverWith100LargeRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverWith100LargeRecords)->Unit(benchmark::kMillisecond);
 
-// The bytes the store is asked to write in one minute of a running focus phase.
+// The bytes the store is asked to write in one minute of a running focus
+// phase, recording the front application.
 void reportBytesPerMinute() {
     Bench b(true);
     for (int i = 0; i < 100; ++i) b.model->handOver(largeRecord(i, b.clock.now()));
