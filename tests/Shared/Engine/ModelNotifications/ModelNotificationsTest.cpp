@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <functional>
 
+#include "ActivityRecorder.h"
 #include "AppBundle.h"
 #include "FakeAudioPlayers.h"
 #include "FakeNotificationService.h"
@@ -229,22 +230,30 @@ TEST_F(ModelNotifications, TimerOperationsReplaceOrWithdrawTheNotification) {
         "reset", [&] { model->reset(); }, Then::none);
 }
 
-TEST_F(ModelNotifications, PhaseEndWithTheWindowInFront) {
+// The chime plays when the studio window is in front or no notification is
+// with the service; the pending notification is withdrawn in every case (the
+// service then shows it when its time has come).
+TEST_F(ModelNotifications, APhaseEndIsMarkedByTheChimeOrTheNotification) {
     struct Case {
         const char* name;
+        bool inFront;
         bool completionSound;
         bool notifications;
         CompletionAuthorization status;
         std::optional<CompletionNotificationError> addError;
         int chimes;
     };
+    const auto yes = CompletionAuthorization::authorized;
+    const auto no = CompletionAuthorization::denied;
     const Case cases[] = {
-        {"scheduled", true, true, CompletionAuthorization::authorized, {}, 1},
-        {"completion sound off", false, true, CompletionAuthorization::authorized, {}, 0},
-        {"notifications off", true, false, CompletionAuthorization::authorized, {}, 1},
-        {"notifications refused", true, true, CompletionAuthorization::denied, {}, 1},
-        {"the add failed", true, true, CompletionAuthorization::authorized, kBroken, 1},
-        {"everything off", false, false, CompletionAuthorization::authorized, {}, 0},
+        {"in front, scheduled", true, true, true, yes, {}, 1},
+        {"behind, scheduled: the notification marks it", false, true, true, yes, {}, 0},
+        {"in front, completion sound off", true, false, true, yes, {}, 0},
+        {"behind, completion sound off", false, false, true, yes, {}, 0},
+        {"behind, notifications off", false, true, false, yes, {}, 1},
+        {"behind, notifications refused", false, true, true, no, {}, 1},
+        {"behind, the add failed", false, true, true, yes, kBroken, 1},
+        {"everything off", true, false, false, yes, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +262,7 @@ TEST_F(ModelNotifications, PhaseEndWithTheWindowInFront) {
         service = std::make_shared<FakeNotificationService>();
         players = FakeAudioPlayerFactory();
         auto model = buildFresh();
+        model->activityRecorder().setForeground(c.inFront);
         model->start();
         answerSchedule(c.status, c.addError);
         endPhase(*model);
@@ -537,6 +547,7 @@ TEST_F(ModelNotifications, ARescheduleInTheLastSecondStillMarksTheEndOnce) {
         service = std::make_shared<FakeNotificationService>();
         players = FakeAudioPlayerFactory();
         auto model = buildFresh();
+        model->activityRecorder().setForeground(false);
         model->start();
         answerSchedule();
         ASSERT_EQ(service->added.size(), 1u);

@@ -1,0 +1,211 @@
+// The model with the real notification service, talking over the session bus
+// to a notification server of the test's own: every phase end is marked
+// exactly once, by the chime or by a notification.
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "ActivityRecorder.h"
+#include "AppBundle.h"
+#include "FakeAudioPlayers.h"
+#include "FakeNotificationServer.h"
+#include "ModelFixture.h"
+#include "SystemCompletionNotifications.h"
+
+using namespace vorodudov;
+using namespace tolvi;
+using tolvi::test::FakeAudioPlayerFactory;
+using tolvi::test::FakeNotificationServer;
+
+namespace {
+
+class ModelNotificationBus : public tolvi::test::ModelFixture {
+protected:
+    QTemporaryDir bundle;
+    FakeAudioPlayerFactory players;
+    std::unique_ptr<FakeNotificationServer> server;
+    std::shared_ptr<SystemCompletionNotifications> service;
+    std::unique_ptr<TolviModel> model;
+
+    void SetUp() override {
+        ModelFixture::SetUp();
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside test-desktop.sh";
+        server = FakeNotificationServer::start();
+        ASSERT_TRUE(server->registered()) << "another notification server holds the name";
+        QDir().mkpath(bundle.path() + "/assets/audio");
+        QFile chime(bundle.path() + "/assets/audio/complete.wav");
+        ASSERT_TRUE(chime.open(QIODevice::WriteOnly));
+        AppBundle::setRoot(bundle.path());
+        rebuild();
+    }
+    void TearDown() override {
+        model.reset();
+        service.reset();
+        server.reset();
+        AppBundle::setRoot(QString());
+        ModelFixture::TearDown();
+    }
+
+    // The model on the real service, wired as the application wires it; a
+    // new launch on the same store unless `freshSession`.
+    void rebuild(bool freshSession = true) {
+        model.reset();
+        service = std::make_shared<SystemCompletionNotifications>(clock);
+        // The fake clock does not move by itself: look at it often.
+        service->setWallClockCheck(std::chrono::milliseconds(20));
+        if (freshSession) store->remove("native.session");
+        TolviModel::Services services;
+        services.clock = &clock;
+        services.store = store.get();
+        services.runClock = false;
+        services.musicFolder = dir.path() + "/music";
+        services.players = &players;
+        services.notifications = service;
+        model = std::make_unique<TolviModel>(services);
+        service->setForeground([m = model.get()] { return m->activityRecorder().foreground(); });
+        players = FakeAudioPlayerFactory();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        return QTest::qWaitFor(done, ms);
+    }
+    bool scheduled() const { return bool(model->completionNotifications().scheduled()); }
+    // A round trip to the server, so everything sent before has arrived.
+    void roundTrip() {
+        bool answered = false;
+        service->authorization([&](CompletionAuthorization) { answered = true; });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+    }
+    qsizetype posted() const { return server->notifications().size(); }
+    int chimes() const {
+        return int(players.localRequests.count(
+            QUrl::fromLocalFile(bundle.path() + "/assets/audio/complete.wav")));
+    }
+};
+
+}  // namespace
+
+TEST_F(ModelNotificationBus, APhaseEndIsMarkedOnceWhereverTheWindowIs) {
+    struct Case {
+        const char* name;
+        bool inFront;
+        bool completionSound;
+        bool timerFirst;  // the service's own timer reaches the end before the clock step
+        int chimes;
+        int notifications;
+    };
+    const Case cases[] = {
+        {"in front", true, true, false, 1, 0},
+        {"in front, the service's timer first", true, true, true, 1, 0},
+        {"behind", false, true, false, 0, 1},
+        {"behind, the service's timer first", false, true, true, 0, 1},
+        {"in front, sound off", true, false, false, 0, 0},
+        {"behind, sound off: a silent notification", false, false, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        server = FakeNotificationServer::start();
+        ASSERT_TRUE(server->registered());
+        store->setBoolean("native.completionSound", c.completionSound);
+        rebuild();
+        model->activityRecorder().setForeground(c.inFront);
+        model->start();
+        ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+        clock.set(*model->session().ends);
+        if (c.timerFirst) {
+            QTest::qWait(100);
+            roundTrip();
+        }
+        model->tick();
+        if (c.notifications > 0) {
+            ASSERT_TRUE(waitFor([&] { return posted() == c.notifications; }));
+        }
+        QTest::qWait(100);
+        roundTrip();
+        EXPECT_EQ(posted(), c.notifications);
+        EXPECT_EQ(chimes(), c.chimes);
+        EXPECT_TRUE(service->pendingIdentifiers().isEmpty());
+        if (posted() == 1) {
+            const auto hints = server->notifications().constFirst().hints;
+            EXPECT_EQ(hints.value("suppress-sound").toBool(), !c.completionSound);
+        }
+    }
+}
+
+// The user changes the sound choice half a second before the end, which
+// replaces the pending notification. Whether the replacement reaches the
+// server before the end or not, the end is marked once.
+TEST_F(ModelNotificationBus, ARescheduleInTheLastSecondStillMarksTheEndOnce) {
+    struct Case {
+        const char* name;
+        bool serverAnswersInTime;
+        int chimes;
+        int notifications;
+    };
+    const Case cases[] = {
+        {"the replacement is accepted in time", true, 0, 1},
+        {"the replacement is still on its way", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        server = FakeNotificationServer::start();
+        ASSERT_TRUE(server->registered());
+        rebuild();
+        model->activityRecorder().setForeground(false);
+        model->start();
+        ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+        const QString first = model->completionNotifications().scheduled()->id();
+        clock.set(*model->session().ends - 0.5);
+        model->tick();
+
+        const qsizetype callsBefore = server->calls().size();
+        if (!c.serverAnswersInTime) server->holdReplies(true);
+        model->setCompletionSound(true);
+        if (c.serverAnswersInTime) {
+            ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+            EXPECT_NE(model->completionNotifications().scheduled()->id(), first);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return server->calls().size() > callsBefore; }));
+        }
+        clock.set(*model->session().ends);
+        model->tick();
+        server->holdReplies(false);
+        server->releaseReplies();
+
+        if (c.notifications > 0) {
+            ASSERT_TRUE(waitFor([&] { return posted() == c.notifications; }));
+        }
+        QTest::qWait(1200);  // past the one-second minimum of a late request
+        roundTrip();
+        EXPECT_EQ(posted(), c.notifications);
+        EXPECT_EQ(chimes(), c.chimes);
+        EXPECT_TRUE(service->pendingIdentifiers().isEmpty());
+    }
+}
+
+// A phase that was running when Tolvi quit gets its notification back from
+// the activate step, and only from there.
+TEST_F(ModelNotificationBus, ActivateBringsARunningPhasesNotificationBack) {
+    model->start();
+    rebuild(false);
+    ASSERT_TRUE(model->session().running());
+    QTest::qWait(100);
+    roundTrip();
+    EXPECT_FALSE(scheduled());
+    EXPECT_TRUE(service->pendingIdentifiers().isEmpty());
+    EXPECT_FALSE(model->notificationsAllowed());
+
+    model->activate();
+    ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+    EXPECT_TRUE(model->notificationsAllowed());
+    EXPECT_EQ(service->pendingIdentifiers(),
+              QStringList{model->completionNotifications().scheduled()->id()});
+
+    // The server went away: the next activate finds notifications not allowed.
+    server.reset();
+    model->activate();
+    ASSERT_TRUE(waitFor([&] { return !model->notificationsAllowed(); }));
+}
