@@ -36,10 +36,7 @@ bool flagDefaultingOn(const DefaultsStore& store, const QString& key) {
 }  // namespace
 
 TolviModel::TolviModel(const Services& services, QObject* parent)
-    : QObject(parent),
-      services_(services),
-      clock_(*services.clock),
-      store_(*services.store) {
+    : QObject(parent), services_(services), clock_(*services.clock), store_(*services.store) {
     now_ = clock_.now();
 
     recordingEnabled_ = flagDefaultingOn(store_, kRecording);
@@ -188,7 +185,9 @@ void TolviModel::setSession(const FocusSession& session) {
     emit sessionChanged();
 }
 
-void TolviModel::setNotice(const QString& notice) { assign(notice_, notice, &TolviModel::noticeChanged); }
+void TolviModel::setNotice(const QString& notice) {
+    assign(notice_, notice, &TolviModel::noticeChanged);
+}
 void TolviModel::setShowLibrary(bool value) {
     assign(showLibrary_, value, &TolviModel::showLibraryChanged);
 }

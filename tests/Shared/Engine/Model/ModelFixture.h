@@ -20,8 +20,12 @@ protected:
     std::unique_ptr<vorodudov::DefaultsStore> store =
         std::make_unique<vorodudov::DefaultsStore>(dir.path() + "/defaults.sqlite3");
 
-    void SetUp() override { vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, "en"); }
-    void TearDown() override { vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key); }
+    void SetUp() override {
+        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, "en");
+    }
+    void TearDown() override {
+        vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key);
+    }
 
     std::unique_ptr<TolviModel> makeModel() {
         TolviModel::Services services;
@@ -33,7 +37,8 @@ protected:
     }
 
     // A record of `seconds` in one application, starting at the clock's time.
-    vorodudov::FocusRecord record(const QString& id, double seconds, const QString& app = "Editor") {
+    vorodudov::FocusRecord record(const QString& id, double seconds,
+                                  const QString& app = "Editor") {
         vorodudov::FocusRecord r(id, clock.now());
         r.credit(app, clock.now(), clock.now() + seconds);
         return r;

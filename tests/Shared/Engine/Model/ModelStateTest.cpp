@@ -49,7 +49,8 @@ TEST_F(ModelState, SettingFlagsAndTheirDefaults) {
     const Case cases[] = {
         {[&] { store->setText("native.recording", "NO"); }, true, false, true, true, true, false},
         {[&] { store->setInteger("native.recording", 0); }, true, false, true, true, true, false},
-        {[&] { store->setBoolean("native.recording", false); }, false, false, true, true, true, false},
+        {[&] { store->setBoolean("native.recording", false); }, false, false, true, true, true,
+         false},
         {[&] {
              store->setBoolean("native.notifications", false);
              store->setBoolean("native.completionSound", false);
@@ -64,8 +65,9 @@ TEST_F(ModelState, SettingFlagsAndTheirDefaults) {
          true, true, true, true, true, true},
     };
     for (const Case& c : cases) {
-        for (const char* key : {"native.recording", "native.details", "native.notifications",
-                                "native.completionSound", "native.breakMusic", "native.repeatOne"}) {
+        for (const char* key :
+             {"native.recording", "native.details", "native.notifications",
+              "native.completionSound", "native.breakMusic", "native.repeatOne"}) {
             store->remove(key);
         }
         c.write();
@@ -113,8 +115,9 @@ TEST_F(ModelState, StoredSessionWhoseEndHasPassed) {
 }
 
 TEST_F(ModelState, UnreadableSessionFallsBackToTheDefault) {
-    for (const QByteArray& data : {QByteArray("{\"id\":"), QByteArray("null"), QByteArray("\xff\xfe"),
-                                   QByteArray(R"({"id":"X","phase":"focus","duration":1e300})")}) {
+    for (const QByteArray& data :
+         {QByteArray("{\"id\":"), QByteArray("null"), QByteArray("\xff\xfe"),
+          QByteArray(R"({"id":"X","phase":"focus","duration":1e300})")}) {
         store->setData("native.session", data);
         auto model = makeModel();
         EXPECT_EQ(model->session().duration, 1500);
@@ -254,8 +257,9 @@ TEST_F(ModelState, LanguageChange) {
 
 TEST_F(ModelState, AssetLookup) {
     QDir(dir.path()).mkpath("bundle/assets/audio/jazz");
-    for (const char* file : {"bundle/assets/audio/complete.wav", "bundle/assets/music_manifest.json",
-                             "bundle/assets/audio/jazz/one.m4a", "bundle/secret.txt"}) {
+    for (const char* file :
+         {"bundle/assets/audio/complete.wav", "bundle/assets/music_manifest.json",
+          "bundle/assets/audio/jazz/one.m4a", "bundle/secret.txt"}) {
         QFile f(dir.path() + "/" + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

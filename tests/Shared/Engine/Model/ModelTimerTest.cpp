@@ -65,8 +65,12 @@ TEST_F(ModelTimer, TickEndsAPhaseWithItsNotice) {
         {"break ends", {}, FocusPhase::rest, "en", "Nicely done. Next up: Focus.", false},
         {"automatic break starts", FocusPlan{25, 5, true}, FocusPhase::focus, "en",
          "Nicely done. Break has started.", true},
-        {"focus ends, Korean", {}, FocusPhase::focus, "ko",
-         QString::fromUtf8("잘했어요. 다음은 휴식 시간이에요."), false},
+        {"focus ends, Korean",
+         {},
+         FocusPhase::focus,
+         "ko",
+         QString::fromUtf8("잘했어요. 다음은 휴식 시간이에요."),
+         false},
         {"automatic break, Korean", FocusPlan{25, 5, true}, FocusPhase::focus, "ko",
          QString::fromUtf8("잘했어요. 휴식 시간이 시작됐어요."), true},
     };
@@ -87,7 +91,8 @@ TEST_F(ModelTimer, TickEndsAPhaseWithItsNotice) {
         model->tick();
         EXPECT_EQ(model->notice(), c.notice);
         EXPECT_EQ(model->session().running(), c.runningAfter);
-        EXPECT_EQ(model->session().phase, c.phase == FocusPhase::focus ? FocusPhase::rest : FocusPhase::focus);
+        EXPECT_EQ(model->session().phase,
+                  c.phase == FocusPhase::focus ? FocusPhase::rest : FocusPhase::focus);
         EXPECT_EQ(storedSession(), model->session());
         EXPECT_GE(session.count(), 1);
         clock.advance(0.5);
@@ -159,14 +164,20 @@ TEST_F(ModelTimer, AdjustTimeAndTheSavedPlan) {
              s.setPlan({40, 10, true});
              m.setSession(s);
          },
-         1800, 1800, FocusPlan{30, 10, true}, {}},
+         1800,
+         1800,
+         FocusPlan{30, 10, true},
+         {}},
         {"paused half-way: the plan stays",
          [this](TolviModel& m) {
              m.start();
              clock.advance(600);
              m.pause();
          },
-         1200, 1200, std::nullopt, {}},
+         1200,
+         1200,
+         std::nullopt,
+         {}},
         {"running: counts the new length from now",
          [this](TolviModel& m) {
              m.start();
@@ -174,7 +185,11 @@ TEST_F(ModelTimer, AdjustTimeAndTheSavedPlan) {
          },
          900, 900, std::nullopt, 900.0},
         {"a break never changes the plan",
-         [](TolviModel& m) { m.configure(FocusPhase::rest); }, 600, 600, std::nullopt, {}},
+         [](TolviModel& m) { m.configure(FocusPhase::rest); },
+         600,
+         600,
+         std::nullopt,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +217,7 @@ TEST_F(ModelTimer, TimeTextAndProgress) {
     };
     for (const Case& c : {Case{1500, 1500, "25:00", 0.0}, Case{1500, 59, "00:59", 1 - 59 / 1500.0},
                           Case{7200, 7200, "120:00", 0.0}, Case{60, 0, "00:00", 1.0},
-                          Case{0, 0, "00:00", 0.0},  // no length: no progress
+                          Case{0, 0, "00:00", 0.0},      // no length: no progress
                           Case{100, -50, "00:00", 1.0},  // damaged store
                           Case{100, 1000, "16:40", 0.0}}) {
         auto model = makeModel();
@@ -279,7 +294,8 @@ TEST_F(ModelTimer, RunningPhaseWritesOnlyTheSession) {
     model->handOver(record("old", 100));
     model->start();
     QStringList written;
-    QObject::connect(store.get(), &DefaultsStore::changed, [&](const QString& key) { written << key; });
+    QObject::connect(store.get(), &DefaultsStore::changed,
+                     [&](const QString& key) { written << key; });
     for (int i = 0; i < 120; ++i) {
         clock.advance(0.5);
         model->tick();
