@@ -1,11 +1,14 @@
 #include "AudioPlayersQt.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 
 namespace tolvi {
+
+Q_LOGGING_CATEGORY(lcAudio, "audio", QtWarningMsg)
 
 namespace {
 
@@ -27,121 +30,212 @@ float clampedVolume(float volume) {
     return std::clamp(volume, 0.0F, 1.0F);
 }
 
-// Whether the player has read the media far enough to move in it.
-bool canSeek(QMediaPlayer::MediaStatus status) {
-    return status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia &&
-           status != QMediaPlayer::InvalidMedia;
+bool hasData(QMediaPlayer::MediaStatus status) {
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
 }
 
 }  // namespace
 
+// ---- pipeline ----
+
+MediaPipeline::MediaPipeline(QUrl source, std::function<void()> resume)
+    : source_(std::move(source)), resume_(std::move(resume)) {
+    player_.setAudioOutput(&output_);
+    QObject::connect(&player_, &QMediaPlayer::seekableChanged, &player_,
+                     [this](bool seekable) { seekableChanged(seekable); });
+    QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
+                     [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
+    guard_.setInterval(500);
+    QObject::connect(&guard_, &QTimer::timeout, &player_, [this] { check(); });
+}
+
+qint64 MediaPipeline::position() const {
+    return pending_ ? *pending_ : std::max<qint64>(player_.position(), 0);
+}
+
+void MediaPipeline::moveTo(qint64 milliseconds) {
+    if (player_.isSeekable()) {
+        pending_.reset();
+        player_.setPosition(milliseconds);
+    } else if (!hasData(player_.mediaStatus()) &&
+               player_.mediaStatus() != QMediaPlayer::EndOfMedia) {
+        pending_ = milliseconds;
+    }
+}
+
+void MediaPipeline::forgetPending() {
+    pending_.reset();
+    reloading_ = false;
+}
+
+void MediaPipeline::watch(bool audible) {
+    if (!audible) {
+        guard_.stop();
+    } else if (!guard_.isActive()) {
+        watched_ = -1;
+        still_.start();
+        guard_.start();
+    }
+}
+
+void MediaPipeline::seekableChanged(bool seekable) {
+    if (!seekable) {
+        return;
+    }
+    if (pending_) {
+        player_.setPosition(*std::exchange(pending_, std::nullopt));
+    }
+    if (std::exchange(reloading_, false)) {
+        resume_();
+    }
+}
+
+void MediaPipeline::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
+    if (!reloading_ || !hasData(status) || std::exchange(loadedAgain_, true)) {
+        return;
+    }
+    if (player_.isSeekable()) {
+        seekableChanged(true);
+        return;
+    }
+    // Media that does not become seekable soon goes on from its start.
+    QTimer::singleShot(1000, &player_, [this, generation = reloads_] {
+        if (reloading_ && generation == reloads_) {
+            pending_.reset();
+            reloading_ = false;
+            resume_();
+        }
+    });
+}
+
+void MediaPipeline::check() {
+    if (player_.playbackState() != QMediaPlayer::PlayingState || !hasData(player_.mediaStatus())) {
+        still_.restart();
+        return;
+    }
+    if (const qint64 now = player_.position(); now != watched_) {
+        if (watched_ >= 0) {
+            reloadedStill_ = false;
+        }
+        watched_ = now;
+        still_.restart();
+    } else if (still_.elapsed() >= 3000 && !reloadedStill_) {
+        // Once loaded again, it has to move before it is loaded again: some
+        // sound servers report the first position of a new stream late.
+        reload();
+    }
+}
+
+void MediaPipeline::reload() {
+    const qint64 at = player_.position();
+    qCDebug(lcAudio) << source_.fileName() << "stands still at" << at << "ms; loading it again";
+    watched_ = -1;
+    reloadedStill_ = true;
+    still_.restart();
+    // What the old media reports while it is let go belongs to it.
+    player_.setSource(QUrl());
+    player_.setSource(source_);
+    reloading_ = true;
+    loadedAgain_ = false;
+    ++reloads_;
+    pending_ = at;
+}
+
 // ---- local file ----
 
 MediaLocalPlayer::MediaLocalPlayer(const QUrl& file, QObject* parent)
-    : LocalAudioPlayer(parent), url_(file) {
-    player_.setAudioOutput(&output_);
-    connect(&player_, &QMediaPlayer::mediaStatusChanged, this,
+    : LocalAudioPlayer(parent), url_(file), pipeline_(file, [this] {
+          if (playing_) {
+              pipeline_.player().play();
+          }
+      }) {
+    QMediaPlayer& player = pipeline_.player();
+    connect(&player, &QMediaPlayer::mediaStatusChanged, this,
             &MediaLocalPlayer::mediaStatusChanged);
-    connect(&player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString&) {
+    connect(&player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                qCDebug(lcAudio) << url_.fileName() << error << text;
                 if (error != QMediaPlayer::NoError) {
                     fail();
                 }
             });
-    player_.setSource(file);
+    pipeline_.load();
 }
 
 MediaLocalPlayer::~MediaLocalPlayer() {
     // Nothing the player reports while it is torn down concerns anyone.
-    disconnect(&player_, nullptr, this, nullptr);
+    disconnect(&pipeline_.player(), nullptr, this, nullptr);
 }
 
 bool MediaLocalPlayer::play() {
-    if (failed_ || player_.mediaStatus() == QMediaPlayer::InvalidMedia) {
+    QMediaPlayer& player = pipeline_.player();
+    if (failed_ || player.mediaStatus() == QMediaPlayer::InvalidMedia) {
         failed_ = true;
         playing_ = false;
         return false;
     }
-    if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) {
+    if (player.mediaStatus() == QMediaPlayer::EndOfMedia) {
         repeats_ = 0;
     }
-    player_.play();
+    player.play();
     playing_ = true;
+    pipeline_.watch(true);
     return true;
 }
 
 void MediaLocalPlayer::pause() {
     playing_ = false;
+    pipeline_.watch(false);
     if (!failed_) {
-        player_.pause();
+        pipeline_.player().pause();
     }
 }
 
 void MediaLocalPlayer::stop() {
     playing_ = false;
-    player_.stop();
+    pipeline_.watch(false);
+    pipeline_.forgetPending();
+    pipeline_.player().stop();
 }
 
 void MediaLocalPlayer::setVolume(float volume) {
     volume_ = clampedVolume(volume);
-    output_.setVolume(volume_);
-}
-
-void MediaLocalPlayer::setNumberOfLoops(int loops) {
-    loops_ = loops;
+    pipeline_.setVolume(volume_);
 }
 
 double MediaLocalPlayer::duration() const {
-    return std::max<qint64>(player_.duration(), 0) / 1000.0;
+    return std::max<qint64>(pipeline_.player().duration(), 0) / 1000.0;
 }
 
 double MediaLocalPlayer::currentTime() const {
-    if (pendingPosition_) {
-        return *pendingPosition_ / 1000.0;
-    }
-    return std::max<qint64>(player_.position(), 0) / 1000.0;
+    return pipeline_.position() / 1000.0;
 }
 
 void MediaLocalPlayer::setCurrentTime(double seconds) {
-    const auto position = milliseconds(seconds);
-    if (!position || failed_) {
-        return;
-    }
-    if (canSeek(player_.mediaStatus())) {
-        pendingPosition_.reset();
-        player_.setPosition(*position);
-    } else {
-        pendingPosition_ = position;
+    if (const auto position = milliseconds(seconds); position && !failed_) {
+        pipeline_.moveTo(*position);
     }
 }
 
 void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
-    switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferedMedia:
-            if (pendingPosition_) {
-                player_.setPosition(*std::exchange(pendingPosition_, std::nullopt));
-            }
-            break;
-        case QMediaPlayer::EndOfMedia:
-            // The repeats are ours rather than the back end's: its own loop count
-            // is not reliably taken into account once the track plays, and the
-            // repeat switch must act on the playing track.
-            if (playing_ && (loops_ < 0 || repeats_ < loops_)) {
-                ++repeats_;
-                player_.setPosition(0);
-                player_.play();
-            } else if (playing_) {
-                playing_ = false;
-                repeats_ = 0;
-                post([this] { emit finished(true); });
-            }
-            break;
-        case QMediaPlayer::InvalidMedia:
-            fail();
-            break;
-        default:
-            break;
+    QMediaPlayer& player = pipeline_.player();
+    qCDebug(lcAudio) << url_.fileName() << status << player.playbackState() << player.position();
+    if (status == QMediaPlayer::InvalidMedia) {
+        fail();
+    } else if (status == QMediaPlayer::EndOfMedia && playing_) {
+        // The repeats are ours rather than the back end's: its own loop count
+        // is not reliably taken into account once the track plays, and the
+        // repeat switch must act on the playing track.
+        if (loops_ < 0 || repeats_ < loops_) {
+            ++repeats_;
+            player.setPosition(0);
+            player.play();
+        } else {
+            playing_ = false;
+            repeats_ = 0;
+            pipeline_.watch(false);
+            post([this] { emit finished(true); });
+        }
     }
 }
 
@@ -150,7 +244,8 @@ void MediaLocalPlayer::fail() {
         return;
     }
     failed_ = true;
-    pendingPosition_.reset();
+    pipeline_.forgetPending();
+    pipeline_.watch(false);
     if (std::exchange(playing_, false)) {
         post([this] { emit finished(false); });
     }
@@ -163,23 +258,29 @@ void MediaLocalPlayer::post(std::function<void()> emitter) {
 // ---- stream ----
 
 MediaStreamPlayer::MediaStreamPlayer(const QUrl& address, QObject* parent)
-    : StreamPlayer(parent), url_(address) {
-    player_.setAudioOutput(&output_);
-    connect(&player_, &QMediaPlayer::mediaStatusChanged, this,
+    : StreamPlayer(parent), url_(address), pipeline_(address, [this] {
+          if (requested_) {
+              pipeline_.player().play();
+          }
+          updateTimeControl();
+      }) {
+    QMediaPlayer& player = pipeline_.player();
+    connect(&player, &QMediaPlayer::mediaStatusChanged, this,
             &MediaStreamPlayer::mediaStatusChanged);
-    connect(&player_, &QMediaPlayer::playbackStateChanged, this,
+    connect(&player, &QMediaPlayer::playbackStateChanged, this,
             &MediaStreamPlayer::updateTimeControl);
-    connect(&player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString&) {
+    connect(&player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                qCDebug(lcAudio) << url_.path() << error << text;
                 if (error != QMediaPlayer::NoError) {
                     fail();
                 }
             });
-    player_.setSource(address);
+    pipeline_.load();
 }
 
 MediaStreamPlayer::~MediaStreamPlayer() {
-    disconnect(&player_, nullptr, this, nullptr);
+    disconnect(&pipeline_.player(), nullptr, this, nullptr);
 }
 
 void MediaStreamPlayer::clearItem() {
@@ -188,11 +289,13 @@ void MediaStreamPlayer::clearItem() {
     }
     hasItem_ = false;
     requested_ = false;
-    disconnect(&player_, nullptr, this, nullptr);
-    player_.stop();
-    player_.setSource(QUrl());
+    QMediaPlayer& player = pipeline_.player();
+    disconnect(&player, nullptr, this, nullptr);
+    pipeline_.watch(false);
+    pipeline_.forgetPending();
+    player.stop();
+    player.setSource(QUrl());
     url_.clear();
-    pendingPosition_.reset();
     timeControl_ = TimeControlStatus::paused;
 }
 
@@ -201,7 +304,7 @@ void MediaStreamPlayer::play() {
         return;
     }
     requested_ = true;
-    player_.play();
+    pipeline_.player().play();
     updateTimeControl();
 }
 
@@ -211,64 +314,47 @@ void MediaStreamPlayer::pause() {
     }
     requested_ = false;
     if (!broken_) {
-        player_.pause();
+        pipeline_.player().pause();
     }
     updateTimeControl();
 }
 
 void MediaStreamPlayer::setVolume(float volume) {
     volume_ = clampedVolume(volume);
-    output_.setVolume(volume_);
+    pipeline_.setVolume(volume_);
 }
 
 double MediaStreamPlayer::currentTime() const {
-    if (pendingPosition_) {
-        return *pendingPosition_ / 1000.0;
-    }
-    return hasItem_ ? std::max<qint64>(player_.position(), 0) / 1000.0 : 0.0;
+    return hasItem_ ? pipeline_.position() / 1000.0 : 0.0;
 }
 
 void MediaStreamPlayer::seek(double seconds) {
-    const auto position = milliseconds(seconds);
-    if (!position || !hasItem_ || broken_) {
-        return;
-    }
-    if (canSeek(player_.mediaStatus())) {
-        pendingPosition_.reset();
-        player_.setPosition(*position);
-    } else {
-        pendingPosition_ = position;
+    if (const auto position = milliseconds(seconds); position && hasItem_ && !broken_) {
+        pipeline_.moveTo(*position);
     }
 }
 
 double MediaStreamPlayer::itemDuration() const {
-    return hasItem_ ? std::max<qint64>(player_.duration(), 0) / 1000.0 : 0.0;
+    return hasItem_ ? std::max<qint64>(pipeline_.player().duration(), 0) / 1000.0 : 0.0;
 }
 
 void MediaStreamPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
-    switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferedMedia:
-            if (!broken_) {
-                setStatus(ItemStatus::readyToPlay);
-                if (pendingPosition_) {
-                    player_.setPosition(*std::exchange(pendingPosition_, std::nullopt));
-                }
-            }
-            break;
-        case QMediaPlayer::EndOfMedia:
-            if (!broken_) {
-                // Like the end of an item: the player stops there until asked again.
-                requested_ = false;
-                updateTimeControl();
-                post([this] { emit playedToEnd(); });
-            }
-            return;
-        case QMediaPlayer::InvalidMedia:
-            fail();
-            return;
-        default:
-            break;
+    QMediaPlayer& player = pipeline_.player();
+    qCDebug(lcAudio) << url_.path() << status << player.playbackState() << player.position();
+    if (broken_) {
+        return;
+    }
+    if (hasData(status)) {
+        setStatus(ItemStatus::readyToPlay);
+    } else if (status == QMediaPlayer::EndOfMedia) {
+        // Like the end of an item: the player stops there until asked again.
+        requested_ = false;
+        updateTimeControl();
+        post([this] { emit playedToEnd(); });
+        return;
+    } else if (status == QMediaPlayer::InvalidMedia) {
+        fail();
+        return;
     }
     updateTimeControl();
 }
@@ -278,7 +364,7 @@ void MediaStreamPlayer::fail() {
         return;
     }
     broken_ = true;
-    pendingPosition_.reset();
+    pipeline_.forgetPending();
     if (status_ == ItemStatus::readyToPlay) {
         post([this] { emit failedToPlayToEnd(); });
     } else {
@@ -296,18 +382,18 @@ void MediaStreamPlayer::setStatus(ItemStatus status) {
 }
 
 void MediaStreamPlayer::updateTimeControl() {
-    if (!hasItem_) {
+    // Loading again after a stall, to go on playing, is not worth telling.
+    if (!hasItem_ || (pipeline_.reloading() && requested_)) {
         return;
     }
+    const QMediaPlayer& player = pipeline_.player();
     auto next = TimeControlStatus::paused;
     if (requested_ && !broken_) {
-        const auto media = player_.mediaStatus();
-        const bool hasData =
-            media == QMediaPlayer::LoadedMedia || media == QMediaPlayer::BufferedMedia;
-        next = hasData && player_.playbackState() == QMediaPlayer::PlayingState
+        next = hasData(player.mediaStatus()) && player.playbackState() == QMediaPlayer::PlayingState
                    ? TimeControlStatus::playing
                    : TimeControlStatus::waitingToPlay;
     }
+    pipeline_.watch(next == TimeControlStatus::playing);
     if (next == timeControl_) {
         return;
     }

@@ -1,13 +1,70 @@
 #pragma once
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
 #include "AudioPlayers.h"
 
 namespace tolvi {
+
+// One QMediaPlayer with its output and what both players need around it:
+//  - moving to a position also before the media can seek (Qt Multimedia drops
+//    a seek asked for before then);
+//  - a stall guard. Some PulseAudio set-ups stop asking a stream for data
+//    after a seek (and so at the repeats of a loop): the position then stands
+//    still, the end never comes and the player is silent while it says it
+//    plays. While the owner says it should be audible, a position that stands
+//    still for three seconds makes the pipeline load its media again and go
+//    on from that position, on a new sound stream.
+class MediaPipeline {
+public:
+    // `resume` is called when the media was loaded again after a stall and
+    // stands at the old position; the owner starts it when it still should play.
+    MediaPipeline(QUrl source, std::function<void()> resume);
+    // Starts loading; the owner connects to the player first.
+    void load() { player_.setSource(source_); }
+
+    QMediaPlayer& player() { return player_; }
+    const QMediaPlayer& player() const { return player_; }
+
+    void setVolume(float volume) { output_.setVolume(volume); }
+    // The position in milliseconds, or the one it is about to move to.
+    qint64 position() const;
+    // Moves now when the media can seek, else as soon as it can.
+    void moveTo(qint64 milliseconds);
+    // Forgets a move that has not happened and any loading again.
+    void forgetPending();
+    // Whether the media is being loaded again after a stall.
+    bool reloading() const { return reloading_; }
+    // Watches for stalls while `audible` holds.
+    void watch(bool audible);
+
+private:
+    void seekableChanged(bool seekable);
+    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void check();
+    void reload();
+
+    QUrl source_;
+    std::function<void()> resume_;
+    // The output is declared first so that it outlives the player using it.
+    QAudioOutput output_;
+    QMediaPlayer player_;
+    std::optional<qint64> pending_;
+    bool reloading_ = false;
+    bool loadedAgain_ = false;
+    int reloads_ = 0;
+
+    QTimer guard_;
+    QElapsedTimer still_;
+    qint64 watched_ = -1;
+    // Loaded again, and the position has not moved since.
+    bool reloadedStill_ = false;
+};
 
 // A local file through Qt Multimedia (GStreamer). The file starts loading when
 // the player is made; its state is read from the media status, because after
@@ -26,7 +83,7 @@ public:
     float volume() const override { return volume_; }
     void setVolume(float volume) override;
     int numberOfLoops() const override { return loops_; }
-    void setNumberOfLoops(int loops) override;
+    void setNumberOfLoops(int loops) override { loops_ = loops; }
     double duration() const override;
     double currentTime() const override;
     void setCurrentTime(double seconds) override;
@@ -37,17 +94,13 @@ private:
     void post(std::function<void()> emitter);
 
     QUrl url_;
-    // The output is declared first so that it outlives the player using it.
-    QAudioOutput output_;
-    QMediaPlayer player_;
+    MediaPipeline pipeline_;
     float volume_ = 1.0F;
     int loops_ = 0;
     // How often the track started again since it was started.
     int repeats_ = 0;
     bool playing_ = false;
     bool failed_ = false;
-    // A position asked for before the file was read; applied once it is.
-    std::optional<qint64> pendingPosition_;
 };
 
 // A remote stream through Qt Multimedia (GStreamer), for http and https.
@@ -78,8 +131,7 @@ private:
     void post(std::function<void()> emitter);
 
     QUrl url_;
-    QAudioOutput output_;
-    QMediaPlayer player_;
+    MediaPipeline pipeline_;
     float volume_ = 1.0F;
     bool hasItem_ = true;
     // play() was asked for and neither pause() nor the end came since.
@@ -88,7 +140,6 @@ private:
     bool broken_ = false;
     ItemStatus status_ = ItemStatus::unknown;
     TimeControlStatus timeControl_ = TimeControlStatus::paused;
-    std::optional<qint64> pendingPosition_;
 };
 
 // Makes Qt Multimedia players on the GStreamer back end.

@@ -97,6 +97,37 @@ TEST_F(MediaPlayersTest, loopRepeatsWithoutEndIntoTheSoundServer) {
     EXPECT_FLOAT_EQ(player->volume(), 0.5F);
 }
 
+// Some sound servers stop taking a stream's data after a seek; a loop seeks
+// at every repeat, so over many repeats one of them stalls. The loop must
+// keep repeating: a stalled stream is opened anew where it stood.
+TEST_F(MediaPlayersTest, shortLoopKeepsRepeatingForLong) {
+    auto player = localPlayer(writeFile(QStringLiteral("audio/rain.wav"), toneWav(0.3)));
+    ASSERT_NE(player, nullptr);
+    player->setNumberOfLoops(-1);
+    ASSERT_TRUE(player->play());
+
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    qint64 longestWait = 0;
+    int restarts = 0;
+    double last = 0;
+    while (clock.elapsed() < 20000) {
+        QTest::qWait(20);
+        const double now = player->currentTime();
+        if (now < last - 0.1) {
+            ++restarts;
+            longestWait = std::max(longestWait, sinceRestart.restart());
+        }
+        last = now;
+    }
+    longestWait = std::max(longestWait, sinceRestart.elapsed());
+    EXPECT_GE(restarts, 8);
+    EXPECT_LT(longestWait, 6000);
+    EXPECT_TRUE(player->isPlaying());
+}
+
 TEST_F(MediaPlayersTest, storedTrackPlaysOnceToItsEnd) {
     auto player =
         localPlayer(writeFile(QStringLiteral("Tolvi/Music/audio/jazz/one.wav"), toneWav(0.5)));
@@ -143,15 +174,17 @@ TEST_F(MediaPlayersTest, pauseKeepsThePositionAndPlayResumesFromIt) {
     QTest::qWait(400);
     EXPECT_NEAR(player->currentTime(), paused, 0.03);
 
-    // Moving while paused, then resuming there: only the last second is left.
+    // Moving while paused, then resuming there: it goes on from 3 seconds.
     player->setCurrentTime(3.0);
     EXPECT_NEAR(player->currentTime(), 3.0, 0.05);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(finished.wait(8000));
+    double lowest = 3.0;
+    ASSERT_TRUE(waitFor([&] {
+        lowest = std::min(lowest, player->currentTime());
+        return !finished.isEmpty();
+    }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_LT(clock.elapsed(), 2800);
+    EXPECT_GE(lowest, 2.95);
 }
 
 TEST_F(MediaPlayersTest, noPlayerForWhatIsNoReadableFile) {
@@ -207,6 +240,7 @@ TEST_F(StreamPlayerTest, streamWaitsForDataThenPlaysToItsEndAndAgainFromTheStart
     EXPECT_EQ(player->timeControlStatus(), TimeControl::waitingToPlay);
     ASSERT_TRUE(waitFor([&] { return player->timeControlStatus() == TimeControl::playing; }));
     EXPECT_EQ(player->status(), Status::readyToPlay);
+    ASSERT_TRUE(waitFor([&] { return player->itemDuration() > 0; }));
     EXPECT_NEAR(player->itemDuration(), 1.0, 0.02);
     EXPECT_TRUE(hasSoundStream());
 
@@ -240,11 +274,14 @@ TEST_F(StreamPlayerTest, pausedStreamResumesWhereItStopped) {
     EXPECT_NEAR(player->currentTime(), paused, 0.03);
 
     player->seek(3.0);
-    QElapsedTimer clock;
-    clock.start();
+    EXPECT_NEAR(player->currentTime(), 3.0, 0.05);
     player->play();
-    ASSERT_TRUE(ended.wait(8000));
-    EXPECT_LT(clock.elapsed(), 2800);
+    double lowest = 3.0;
+    ASSERT_TRUE(waitFor([&] {
+        lowest = std::min(lowest, player->currentTime());
+        return !ended.isEmpty();
+    }));
+    EXPECT_GE(lowest, 2.95);
 }
 
 TEST_F(StreamPlayerTest, streamsThatCannotLoadFail) {
@@ -281,15 +318,20 @@ TEST_F(StreamPlayerTest, streamsThatCannotLoadFail) {
     }
 }
 
+// The connection breaks a third of the way through: the item fails once,
+// through its status when it was not ready yet, else as failing before its end.
 TEST_F(StreamPlayerTest, brokenConnectionFailsBeforeTheEnd) {
     const QByteArray tone = toneWav(3.0);
     server.serveBroken(QStringLiteral("/broken.wav"), tone, tone.size() / 3);
     auto player = factory.makeStreamPlayer(server.url(QStringLiteral("/broken.wav")));
+    QSignalSpy status(player.get(), &StreamPlayer::statusChanged);
     QSignalSpy broken(player.get(), &StreamPlayer::failedToPlayToEnd);
     QSignalSpy ended(player.get(), &StreamPlayer::playedToEnd);
     player->play();
-    ASSERT_TRUE(waitFor([&] { return !broken.isEmpty() || !ended.isEmpty(); }, 10000));
-    EXPECT_EQ(broken.count(), 1);
+    auto failures = [&] { return broken.count() + (player->status() == Status::failed ? 1 : 0); };
+    ASSERT_TRUE(waitFor([&] { return failures() > 0 || !ended.isEmpty(); }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(failures(), 1);
     EXPECT_EQ(ended.count(), 0);
     EXPECT_EQ(player->timeControlStatus(), TimeControl::paused);
 }
