@@ -123,14 +123,8 @@ QString AppLanguage::rawValue() const {
 }
 
 QString AppLanguage::code() const {
-    switch (value_) {
-        case en:
-            return QStringLiteral("en");
-        case ko:
-            return QStringLiteral("ko");
-        case system:
-            break;
-    }
+    // English and Korean are stored under their own language codes.
+    if (value_ != system) return rawValue();
     const QStringList preferred = Bundle::main().preferredLocalizations();
     return preferred.isEmpty() ? QStringLiteral("en") : preferred.first();
 }
