@@ -4,11 +4,9 @@
 // inside the headless desktop (make bench) so there is a sound server and a bus.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -16,9 +14,13 @@
 #include "AudioPlayersQt.h"
 #include "DefaultsStore.h"
 #include "NowPlayingMpris.h"
+#include "ProcessUsage.h"
 #include "TolviModel.h"
 
 namespace {
+
+using tolvi::bench::cpuSeconds;
+using tolvi::bench::residentMemory;
 
 // Everything the process writes goes to a folder of its own.
 QTemporaryDir& home() {
@@ -37,31 +39,6 @@ QCoreApplication& application() {
         return new QCoreApplication(argc, argv);
     }();
     return *app;
-}
-
-// Resident and peak resident memory in MiB.
-std::pair<double, double> residentMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = 0;
-    double peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmRSS:") {
-                rss = parts[1].toDouble() / 1024.0;
-            } else if (parts.size() >= 2 && parts[0] == "VmHWM:") {
-                peak = parts[1].toDouble() / 1024.0;
-            }
-        }
-    }
-    return {rss, peak};
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_ModelPlaysTheShippedLoopTenSeconds(benchmark::State& state) {

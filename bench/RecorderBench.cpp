@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 #include "DefaultsStore.h"
 #include "FakeClock.h"
 #include "FakeWorkspace.h"
+#include "ProcessUsage.h"
 #include "Tesseract/TesseractRecognizer.h"
 #include "X11/X11Display.h"
 #include "X11/X11ScreenCapture.h"
@@ -35,21 +35,8 @@ extern "C" void* malloc(size_t size) {
 
 namespace {
 
-// Kilobytes of one line of /proc/self/status ("VmRSS", "VmHWM").
-long statusKilobytes(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-// Makes the peak resident size start again from the current one.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using tolvi::bench::resetPeak;
+using tolvi::bench::statusKilobytes;
 
 struct Recording {
     QTemporaryDir dir;

@@ -2,8 +2,7 @@
 
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QtEndian>
-#include <cmath>
+#include <algorithm>
 
 namespace tolvi::test {
 
@@ -98,37 +97,6 @@ void LoopbackServer::respond(QTcpSocket* socket, const QByteArray& head) {
         return;
     }
     finish(reply + resource.body.mid(first, last - first + 1));
-}
-
-QByteArray toneWav(double seconds) {
-    constexpr int rate = 44100;
-    constexpr int channels = 2;
-    const auto frames = static_cast<qint32>(std::lround(seconds * rate));
-    const qint32 dataSize = frames * channels * 2;
-    QByteArray wav(44 + dataSize, Qt::Uninitialized);
-    char* p = wav.data();
-    auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, p + at); };
-    auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, p + at); };
-    memcpy(p, "RIFF", 4);
-    put32(4, 36 + dataSize);
-    memcpy(p + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, channels);
-    put32(24, rate);
-    put32(28, rate * channels * 2);
-    put16(32, channels * 2);
-    put16(34, 16);
-    memcpy(p + 36, "data", 4);
-    put32(40, dataSize);
-    for (qint32 i = 0; i < frames; ++i) {
-        const auto sample =
-            static_cast<qint16>(std::lround(3000.0 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        for (int c = 0; c < channels; ++c) {
-            qToLittleEndian<qint16>(sample, p + 44 + (i * channels + c) * 2);
-        }
-    }
-    return wav;
 }
 
 }  // namespace tolvi::test

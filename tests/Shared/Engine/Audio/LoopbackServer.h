@@ -41,7 +41,4 @@ private:
     QHash<QString, Resource> resources_;
 };
 
-// A 16-bit stereo PCM WAV file of a quiet 440 Hz tone.
-QByteArray toneWav(double seconds);
-
 }  // namespace tolvi::test

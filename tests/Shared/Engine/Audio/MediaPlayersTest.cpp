@@ -14,6 +14,7 @@
 
 #include "AudioPlayersQt.h"
 #include "LoopbackServer.h"
+#include "ToneWav.h"
 
 namespace tolvi {
 namespace {

@@ -3,47 +3,17 @@
 // from a server on 127.0.0.1, and the files and addresses that cannot play.
 #include <QElapsedTimer>
 #include <QTest>
-#include <QtEndian>
-#include <cmath>
-#include <cstring>
 
 #include "AudioPlayersQt.h"
 #include "LoopbackHttpServer.h"
 #include "SoundFixture.h"
+#include "ToneWav.h"
 
 using namespace vorodudov;
 using namespace tolvi;
 using tolvi::test::LoopbackHttpServer;
 
 namespace {
-
-// A 16-bit stereo tone of `seconds`, as a WAV file.
-QByteArray toneWav(double seconds) {
-    constexpr int rate = 44100;
-    const int frames = static_cast<int>(rate * seconds);
-    const int size = frames * 4;
-    QByteArray wav(44 + size, Qt::Uninitialized);
-    char* p = wav.data();
-    std::memcpy(p, "RIFF", 4);
-    qToLittleEndian<quint32>(36 + size, p + 4);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    qToLittleEndian<quint32>(16, p + 16);
-    qToLittleEndian<quint16>(1, p + 20);
-    qToLittleEndian<quint16>(2, p + 22);
-    qToLittleEndian<quint32>(rate, p + 24);
-    qToLittleEndian<quint32>(rate * 4, p + 28);
-    qToLittleEndian<quint16>(4, p + 32);
-    qToLittleEndian<quint16>(16, p + 34);
-    std::memcpy(p + 36, "data", 4);
-    qToLittleEndian<quint32>(size, p + 40);
-    for (int i = 0; i < frames; ++i) {
-        const auto sample =
-            static_cast<qint16>(std::lround(2000.0 * std::sin(2 * M_PI * 330.0 * i / rate)));
-        qToLittleEndian<qint16>(sample, p + 44 + i * 4);
-        qToLittleEndian<qint16>(sample, p + 46 + i * 4);
-    }
-    return wav;
-}
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
     return QTest::qWaitFor(condition, milliseconds);
@@ -74,7 +44,7 @@ protected:
         if (path.contains("garbage")) return QByteArray(4096, '\x5a');
         // Each file its own length, so each has its own digest.
         const double seconds = path.contains("lofi") ? 0.6 : path.contains("jazz") ? 1.0 : 0.5;
-        return toneWav(seconds + (path.contains("two") ? 0.1 : 0.0));
+        return test::toneWav(seconds + (path.contains("two") ? 0.1 : 0.0), 330.0, 2000.0);
     }
     static MusicAsset assetOf(const QString& path) {
         const QByteArray bytes = content(path);

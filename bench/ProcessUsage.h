@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <utility>
+
+namespace tolvi::bench {
+
+// Kilobytes of one line of /proc/self/status ("VmRSS:", "VmHWM:"), or -1.
+inline long statusKilobytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Resident and peak resident memory in MiB (0 where unknown).
+inline std::pair<double, double> residentMemory() {
+    const long rss = statusKilobytes("VmRSS:");
+    const long peak = statusKilobytes("VmHWM:");
+    return {rss < 0 ? 0.0 : rss / 1024.0, peak < 0 ? 0.0 : peak / 1024.0};
+}
+
+// Makes the peak resident size start again from the current one.
+inline void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// User and system CPU seconds of a getrusage() reading, or of the process now.
+inline double cpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+inline double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+}  // namespace tolvi::bench
