@@ -14,30 +14,15 @@
 #include <limits>
 
 #include "NowPlayingMpris.h"
+#include "RunProgram.h"
 
 namespace tolvi {
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Output = test::ProgramOutput;
 
-// Runs a program without blocking the event loop, which has to answer it.
 Output run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    const bool done =
-        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    if (!done) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return test::runProgram(program, arguments);
 }
 
 NowPlayingInfo blueTrain() {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "NowPlayingMpris.h"
+#include "RunProgram.h"
 #include "SoundFixture.h"
 
 using namespace vorodudov;
@@ -12,24 +13,10 @@ using namespace tolvi;
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Output = test::ProgramOutput;
 
-// Runs a program while the event loop goes on, since this process answers it.
 Output run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return test::runProgram(program, arguments);
 }
 
 class ModelMpris : public test::SoundFixture {
