@@ -9,6 +9,7 @@
 
 #include "FontWarmUp.h"
 #include "Tesseract/TesseractRecognizer.h"
+#include "TextPage.h"
 
 using namespace tolvi;
 
@@ -17,19 +18,7 @@ namespace {
 // Lines drawn black on white, as a window would show them.
 QImage page(const QStringList& lines, QSize size = {800, 600}) {
     tolvi::test::warmUpFonts();
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("NanumGothic"));
-    font.setPixelSize(30);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    int y = 70;
-    for (const QString& line : lines) {
-        painter.drawText(40, y, line);
-        y += 60;
-    }
-    return image;
+    return tolvi::test::textPage(lines, size);
 }
 
 std::optional<QStringList> recognize(TextRecognizer& recognizer, const QImage& image,

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TextPage.h"
+
 namespace {
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
@@ -122,19 +124,7 @@ int main(int argc, char** argv) {
         // The lines, black on white, as the window's background: the server then
         // repaints it by itself whenever it is exposed.
         if (!lines.isEmpty() && screen->root_depth == 24) {
-            QImage picture(width, height, QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            QPainter painter(&picture);
-            QFont font(QStringLiteral("NanumGothic"));
-            font.setPixelSize(30);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            int y = 70;
-            for (const QString& line : lines) {
-                painter.drawText(40, y, line);
-                y += 60;
-            }
-            painter.end();
+            const QImage picture = tolvi::test::textPage(lines, QSize(width, height));
             const xcb_pixmap_t pixmap = xcb_generate_id(c);
             xcb_create_pixmap(c, 24, pixmap, w, width, height);
             const xcb_gcontext_t gc = xcb_generate_id(c);
