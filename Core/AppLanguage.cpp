@@ -1,4 +1,4 @@
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <QTranslator>
 #include <memory>
 
-#include "DefaultsStore.h"
+#include "Core/DefaultsStore.h"
 
 namespace vorodudov {
 

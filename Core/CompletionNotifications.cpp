@@ -1,4 +1,4 @@
-#include "CompletionNotifications.h"
+#include "Core/CompletionNotifications.h"
 
 #include <QPointer>
 #include <QPromise>

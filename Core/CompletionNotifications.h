@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "FocusSession.h"
-#include "Instant.h"
+#include "Core/FocusSession.h"
+#include "Core/Instant.h"
 
 namespace vorodudov {
 

@@ -1,4 +1,4 @@
-#include "DefaultsStore.h"
+#include "Core/DefaultsStore.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <cmath>
 
-#include "Json.h"
+#include "Core/Json.h"
 
 Q_LOGGING_CATEGORY(lcDefaults, "defaults")
 

@@ -1,4 +1,4 @@
-#include "DialMath.h"
+#include "Core/DialMath.h"
 
 #include <algorithm>
 #include <cmath>

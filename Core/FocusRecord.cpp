@@ -1,12 +1,12 @@
-#include "FocusRecord.h"
+#include "Core/FocusRecord.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "AppLanguage.h"
-#include "LocaleText.h"
-#include "WindowTitle.h"
+#include "Core/AppLanguage.h"
+#include "Core/LocaleText.h"
+#include "Core/WindowTitle.h"
 
 namespace vorodudov {
 

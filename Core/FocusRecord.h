@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "Instant.h"
-#include "Json.h"
+#include "Core/Instant.h"
+#include "Core/Json.h"
 
 namespace vorodudov {
 

@@ -1,11 +1,11 @@
-#include "FocusSession.h"
+#include "Core/FocusSession.h"
 
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 namespace vorodudov {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "Instant.h"
-#include "Json.h"
+#include "Core/Instant.h"
+#include "Core/Json.h"
 
 namespace vorodudov {
 

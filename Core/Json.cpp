@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "Core/Json.h"
 
 #include <cmath>
 #include <limits>

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "Instant.h"
+#include "Core/Instant.h"
 
 // The stored JSON forms: strict decoding (a wrong type fails, a float where an
 // integer is required fails) and range-checked conversions, so damaged or

@@ -1,4 +1,4 @@
-#include "LocaleText.h"
+#include "Core/LocaleText.h"
 
 #include <unicode/listformatter.h>
 #include <unicode/measfmt.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 namespace vorodudov {
 

@@ -1,4 +1,4 @@
-#include "LoopTrack.h"
+#include "Core/LoopTrack.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "MusicAsset.h"
+#include "Core/MusicAsset.h"
 
 #include <QCryptographicHash>
 #include <QFile>

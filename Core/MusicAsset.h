@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Json.h"
+#include "Core/Json.h"
 
 namespace vorodudov {
 

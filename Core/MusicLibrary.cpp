@@ -1,4 +1,4 @@
-#include "MusicLibrary.h"
+#include "Core/MusicLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <utility>
 
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 namespace vorodudov {
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <optional>
 
-#include "LoopTrack.h"
-#include "MusicAsset.h"
-#include "SoundGroup.h"
+#include "Core/LoopTrack.h"
+#include "Core/MusicAsset.h"
+#include "Core/SoundGroup.h"
 
 class QNetworkAccessManager;
 

@@ -1,4 +1,4 @@
-#include "Playlist.h"
+#include "Core/Playlist.h"
 
 #include <algorithm>
 

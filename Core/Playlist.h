@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "LoopTrack.h"
-#include "SoundGroup.h"
+#include "Core/LoopTrack.h"
+#include "Core/SoundGroup.h"
 
 namespace vorodudov {
 

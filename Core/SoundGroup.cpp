@@ -1,9 +1,9 @@
-#include "SoundGroup.h"
+#include "Core/SoundGroup.h"
 
 #include <QHashFunctions>
 #include <array>
 
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 namespace vorodudov {
 

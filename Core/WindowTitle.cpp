@@ -1,10 +1,10 @@
-#include "WindowTitle.h"
+#include "Core/WindowTitle.h"
 
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
 
-#include "LocaleText.h"
+#include "Core/LocaleText.h"
 
 namespace vorodudov {
 

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "AudioPlayersQt.h"
-#include "ProcessUsage.h"
-#include "ToneWav.h"
+#include "Shared/Engine/MediaPlayerFactory.h"
+#include "bench/ProcessUsage.h"
+#include "tests/support/ToneWav.h"
 
 namespace {
 

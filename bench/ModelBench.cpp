@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "DefaultsStore.h"
-#include "FakeClock.h"
-#include "FakeWorkspace.h"
-#include "TolviModel.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/TolviModel.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeWorkspace.h"
 
 using namespace vorodudov;
 using namespace tolvi;

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "AudioPlayersQt.h"
-#include "DefaultsStore.h"
-#include "NowPlayingMpris.h"
-#include "ProcessUsage.h"
-#include "TolviModel.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/MediaPlayerFactory.h"
+#include "Shared/Engine/MprisNowPlaying.h"
+#include "Shared/Engine/TolviModel.h"
+#include "bench/ProcessUsage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "MusicAsset.h"
+#include "Core/MusicAsset.h"
 
 using namespace vorodudov;
 

@@ -13,15 +13,15 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "ActivityRecorder.h"
-#include "DefaultsStore.h"
-#include "FakeClock.h"
-#include "FakeWorkspace.h"
-#include "ProcessUsage.h"
-#include "Tesseract/TesseractRecognizer.h"
-#include "X11/X11Display.h"
-#include "X11/X11ScreenCapture.h"
-#include "X11/X11Workspace.h"
+#include "Core/DefaultsStore.h"
+#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "Linux/Platform/X11/X11Display.h"
+#include "Linux/Platform/X11/X11ScreenCapture.h"
+#include "Linux/Platform/X11/X11Workspace.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "bench/ProcessUsage.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeWorkspace.h"
 
 using namespace tolvi;
 

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "FocusRecord.h"
+#include "Core/FocusRecord.h"
 
 using namespace vorodudov;
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "FocusSession.h"
+#include "Core/FocusSession.h"
 
 using namespace vorodudov;
 

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "WindowTitle.h"
+#include "Core/WindowTitle.h"
 
 using namespace vorodudov;
 

@@ -1,12 +1,12 @@
-#include "ActivityRecorder.h"
+#include "Shared/Engine/ActivityRecorder.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include "DefaultsStore.h"
-#include "ScreenCapture.h"
-#include "TextRecognizer.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/ScreenCapture.h"
+#include "Shared/Engine/TextRecognizer.h"
 
 namespace tolvi {
 

@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "FocusRecord.h"
-#include "FocusSession.h"
-#include "Instant.h"
-#include "Workspace.h"
+#include "Core/FocusRecord.h"
+#include "Core/FocusSession.h"
+#include "Core/Instant.h"
+#include "Shared/Engine/Workspace.h"
 
 namespace vorodudov {
 class DefaultsStore;

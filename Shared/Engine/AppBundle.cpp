@@ -1,4 +1,4 @@
-#include "AppBundle.h"
+#include "Shared/Engine/AppBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>

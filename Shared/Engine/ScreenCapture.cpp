@@ -1,4 +1,4 @@
-#include "ScreenCapture.h"
+#include "Shared/Engine/ScreenCapture.h"
 
 #include <algorithm>
 #include <cmath>

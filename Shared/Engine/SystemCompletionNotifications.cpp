@@ -1,4 +1,4 @@
-#include "SystemCompletionNotifications.h"
+#include "Shared/Engine/SystemCompletionNotifications.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppBundle.h"
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
+#include "Shared/Engine/AppBundle.h"
 
 namespace tolvi {
 

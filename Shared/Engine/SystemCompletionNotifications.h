@@ -10,8 +10,8 @@
 #include <chrono>
 #include <functional>
 
-#include "CompletionNotifications.h"
-#include "Instant.h"
+#include "Core/CompletionNotifications.h"
+#include "Core/Instant.h"
 
 class QDBusError;
 class QDBusMessage;

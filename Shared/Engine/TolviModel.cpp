@@ -1,4 +1,4 @@
-#include "TolviModel.h"
+#include "Shared/Engine/TolviModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppBundle.h"
-#include "DefaultsStore.h"
-#include "MusicLibrary.h"
+#include "Core/DefaultsStore.h"
+#include "Core/MusicLibrary.h"
+#include "Shared/Engine/AppBundle.h"
 
 using namespace vorodudov;
 

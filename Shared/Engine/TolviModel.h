@@ -10,14 +10,14 @@
 #include <memory>
 #include <optional>
 
-#include "AppLanguage.h"
-#include "AudioPlayers.h"
-#include "FocusRecord.h"
-#include "FocusSession.h"
-#include "Instant.h"
-#include "LoopTrack.h"
-#include "NowPlaying.h"
-#include "SoundGroup.h"
+#include "Core/AppLanguage.h"
+#include "Core/FocusRecord.h"
+#include "Core/FocusSession.h"
+#include "Core/Instant.h"
+#include "Core/LoopTrack.h"
+#include "Core/SoundGroup.h"
+#include "Shared/Engine/AudioPlayerFactory.h"
+#include "Shared/Engine/NowPlayingCenter.h"
 
 class QNetworkAccessManager;
 

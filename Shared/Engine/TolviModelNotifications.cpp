@@ -3,12 +3,12 @@
 #include <QPointer>
 #include <QUrl>
 
-#include "ActivityRecorder.h"
-#include "AudioPlayers.h"
-#include "CompletionNotifications.h"
-#include "DefaultsStore.h"
-#include "SystemCompletionNotifications.h"
-#include "TolviModel.h"
+#include "Core/CompletionNotifications.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/AudioPlayerFactory.h"
+#include "Shared/Engine/SystemCompletionNotifications.h"
+#include "Shared/Engine/TolviModel.h"
 
 using namespace vorodudov;
 

@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "ActivityRecorder.h"
-#include "TolviModel.h"
-#include "Workspace.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/TolviModel.h"
+#include "Shared/Engine/Workspace.h"
 
 using namespace vorodudov;
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DefaultsStore.h"
-#include "MusicLibrary.h"
-#include "Playlist.h"
-#include "TolviModel.h"
+#include "Core/DefaultsStore.h"
+#include "Core/MusicLibrary.h"
+#include "Core/Playlist.h"
+#include "Shared/Engine/TolviModel.h"
 
 using namespace vorodudov;
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ActivityRecorder.h"
-#include "CompletionNotifications.h"
-#include "DefaultsStore.h"
-#include "TolviModel.h"
+#include "Core/CompletionNotifications.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/TolviModel.h"
 
 using namespace vorodudov;
 

@@ -5,8 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
 
 using namespace vorodudov;
 

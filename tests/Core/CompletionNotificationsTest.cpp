@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "CompletionNotifications.h"
+#include "Core/CompletionNotifications.h"
 
 using namespace vorodudov;
 

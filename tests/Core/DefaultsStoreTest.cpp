@@ -8,7 +8,7 @@
 #include <csignal>
 #include <limits>
 
-#include "DefaultsStore.h"
+#include "Core/DefaultsStore.h"
 
 using namespace vorodudov;
 

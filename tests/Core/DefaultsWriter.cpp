@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "DefaultsStore.h"
+#include "Core/DefaultsStore.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

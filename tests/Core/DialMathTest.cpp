@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "DialMath.h"
+#include "Core/DialMath.h"
 
 using namespace vorodudov;
 using DialMath::Arc;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
-#include "FocusRecord.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
 
 using namespace vorodudov;
 

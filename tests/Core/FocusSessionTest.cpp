@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <limits>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
-#include "FocusSession.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/FocusSession.h"
 
 using namespace vorodudov;
 

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <limits>
 
-#include "LoopbackHttpServer.h"
-#include "MusicLibrary.h"
+#include "Core/MusicLibrary.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 using namespace vorodudov;
 using tolvi::test::LoopbackHttpServer;

@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
-#include "MusicLibrary.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/MusicLibrary.h"
 
 using namespace vorodudov;
 

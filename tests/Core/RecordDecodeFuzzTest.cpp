@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "FocusRecord.h"
+#include "Core/FocusRecord.h"
 
 using namespace vorodudov;
 

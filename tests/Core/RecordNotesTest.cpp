@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
-#include "FocusRecord.h"
-#include "LocaleText.h"
-#include "WindowTitle.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
+#include "Core/LocaleText.h"
+#include "Core/WindowTitle.h"
 
 using namespace vorodudov;
 

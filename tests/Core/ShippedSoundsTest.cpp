@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FocusSession.h"
-#include "LoopTrack.h"
-#include "MusicLibrary.h"
-#include "Playlist.h"
+#include "Core/FocusSession.h"
+#include "Core/LoopTrack.h"
+#include "Core/MusicLibrary.h"
+#include "Core/Playlist.h"
 
 using namespace vorodudov;
 

@@ -3,11 +3,11 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
-#include "LoopTrack.h"
-#include "Playlist.h"
-#include "SoundGroup.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/LoopTrack.h"
+#include "Core/Playlist.h"
+#include "Core/SoundGroup.h"
 
 using namespace vorodudov;
 

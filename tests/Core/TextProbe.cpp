@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,6 +1,6 @@
 #include <QCoreApplication>
 
-#include "TestMain.h"
+#include "tests/support/TestMain.h"
 
 int main(int argc, char** argv) {
     return tolvi::test::runTests(argc, argv, [](int& c, char** v) { new QCoreApplication(c, v); });

@@ -1,4 +1,4 @@
-#include "FakeAudioPlayers.h"
+#include "tests/support/FakeAudioPlayers.h"
 
 namespace tolvi::test {
 

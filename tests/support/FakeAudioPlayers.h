@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QUrl>
 
-#include "AudioPlayers.h"
+#include "Shared/Engine/AudioPlayerFactory.h"
 
 namespace tolvi::test {
 

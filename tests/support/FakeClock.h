@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Instant.h"
+#include "Core/Instant.h"
 
 namespace tolvi::test {
 

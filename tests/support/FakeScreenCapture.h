@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ScreenCapture.h"
+#include "Shared/Engine/ScreenCapture.h"
 
 namespace tolvi::test {
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "TextRecognizer.h"
+#include "Shared/Engine/TextRecognizer.h"
 
 namespace tolvi::test {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Workspace.h"
+#include "Shared/Engine/Workspace.h"
 
 namespace tolvi::test {
 

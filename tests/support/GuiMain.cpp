@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "TestMain.h"
+#include "tests/support/TestMain.h"
 
 int main(int argc, char** argv) {
     return tolvi::test::runTests(argc, argv, [](int& c, char** v) {

@@ -1,6 +1,7 @@
-#include "LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -11,6 +12,7 @@ struct LoopbackHttpServer::Connection {
     bool answered = false;
     QString path;
     Response response;
+    qint64 first = 0;       // the first body byte sent (a range's start)
     qint64 toSend = 0;      // body bytes this response sends
     qint64 offset = 0;      // body bytes handed to the socket
     bool finished = false;  // closed by the server, or stalled as asked
@@ -25,6 +27,10 @@ QByteArray reason(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 206:
+            return "Partial Content";
+        case 416:
+            return "Range Not Satisfiable";
         case 404:
             return "Not Found";
         case 500:
@@ -58,8 +64,27 @@ QUrl LoopbackHttpServer::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()));
 }
 
+QUrl LoopbackHttpServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+}
+
 void LoopbackHttpServer::setResponse(const QString& path, const Response& response) {
     responses_.insert(path, response);
+}
+
+void LoopbackHttpServer::serve(const QString& path, const QByteArray& body,
+                               const QByteArray& type) {
+    Response r = Response::answer(200, body);
+    r.contentType = type;
+    setResponse(path, r);
+}
+
+void LoopbackHttpServer::serveBroken(const QString& path, const QByteArray& body, qint64 bytes) {
+    Response r = Response::answer(200, body);
+    r.contentType = "audio/wav";
+    r.sendBytes = bytes;
+    r.abortAfterSending = true;
+    setResponse(path, r);
 }
 
 void LoopbackHttpServer::closeAll() {
@@ -105,12 +130,43 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket) {
         r.status = 404;
         r.body = "not found";
     }
+    const qint64 size = r.body.size();
+    qint64 first = 0;
+    qint64 last = size - 1;
+    bool partial = false;
+    if (r.status == 200) {
+        static const QRegularExpression range(QStringLiteral("\\r\\nrange:\\s*bytes=(\\d+)-(\\d*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const auto match = range.match(QString::fromLatin1(c->request));
+        if (match.hasMatch()) {
+            partial = true;
+            first = match.captured(1).toLongLong();
+            if (!match.captured(2).isEmpty()) last = std::min(last, match.captured(2).toLongLong());
+            if (first > last || first >= size) {
+                r = Response::answer(416, {});
+                first = 0;
+                last = -1;
+                partial = false;
+            } else {
+                r.status = 206;
+            }
+        }
+    }
+    if (c->request.startsWith("HEAD ")) r.sendBytes = 0;
     c->response = r;
-    c->toSend = r.sendBytes < 0 ? r.body.size() : std::min<qint64>(r.sendBytes, r.body.size());
-    const qint64 declared = r.declaredLength.value_or(r.body.size());
+    c->first = first;
+    // A response cut short stops at the same byte of the body whatever range was asked.
+    const qint64 end = r.sendBytes < 0 ? last + 1 : std::min(last + 1, r.sendBytes);
+    c->toSend = std::max<qint64>(end - first, 0);
+    const qint64 declared = partial ? last - first + 1 : r.declaredLength.value_or(r.body.size());
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason(r.status) + "\r\n";
     head += "Content-Type: " + r.contentType + "\r\n";
+    if (r.status == 200 || r.status == 206) head += "Accept-Ranges: bytes\r\n";
     if (declared >= 0) head += "Content-Length: " + QByteArray::number(declared) + "\r\n";
+    if (partial) {
+        head += "Content-Range: bytes " + QByteArray::number(first) + '-' +
+                QByteArray::number(last) + '/' + QByteArray::number(size) + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     sendMore(socket);
@@ -123,19 +179,23 @@ void LoopbackHttpServer::sendMore(QTcpSocket* socket) {
     if (socket->bytesToWrite() > kChunk) return;
     if (c->offset < c->toSend) {
         const qint64 n = std::min(kChunk, c->toSend - c->offset);
-        socket->write(c->response.body.constData() + c->offset, n);
+        socket->write(c->response.body.constData() + c->first + c->offset, n);
         c->offset += n;
         sent_[c->path] += n;
         return;
     }
     if (socket->bytesToWrite() > 0) return;
     c->finished = true;
-    if (c->response.stallAfterSending && c->toSend < c->response.body.size()) {
+    if (c->response.stallAfterSending && c->first + c->toSend < c->response.body.size()) {
         emit stalled(c->path);
         return;
     }
     c->closing = true;
-    socket->disconnectFromHost();
+    if (c->response.abortAfterSending) {
+        socket->abort();
+    } else {
+        socket->disconnectFromHost();
+    }
 }
 
 }  // namespace tolvi::test

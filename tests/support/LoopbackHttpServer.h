@@ -15,6 +15,7 @@ namespace tolvi::test {
 // A small HTTP/1.1 server on 127.0.0.1 for tests of downloads and streams. Each
 // path answers with a fixed response; a response can be cut short, can stall
 // half way (until the client gives up) or can send more than it announced.
+// A 200 response also answers byte ranges (players seek with them) and HEAD.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 
@@ -24,9 +25,11 @@ public:
         QByteArray body;
         // The Content-Length sent; the body's size when not set. Negative: none.
         std::optional<qint64> declaredLength;
-        // Send only this many bytes of the body, then stall or close. Negative: all.
+        // Send the body only up to this byte, then stall or close. Negative: all.
         qint64 sendBytes = -1;
         bool stallAfterSending = false;
+        // Resets the connection after the bytes sent instead of closing it.
+        bool abortAfterSending = false;
         QByteArray contentType = "application/octet-stream";
 
         static Response answer(int status, QByteArray body) {
@@ -45,7 +48,15 @@ public:
     // "http://127.0.0.1:<port>/"
     QUrl baseUrl() const;
 
+    // "http://127.0.0.1:<port><path>"
+    QUrl url(const QString& path) const;
+
     void setResponse(const QString& path, const Response& response);
+    // A whole file of `type`.
+    void serve(const QString& path, const QByteArray& body, const QByteArray& type = "audio/wav");
+    // Announces the whole body but closes the connection after `bytes` of it,
+    // every time it is asked for.
+    void serveBroken(const QString& path, const QByteArray& body, qint64 bytes);
     // Every request path received, in order.
     QStringList requests() const { return requests_; }
     // Body bytes written to clients for `path`, summed over its requests.

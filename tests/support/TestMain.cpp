@@ -1,11 +1,11 @@
-#include "TestMain.h"
+#include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

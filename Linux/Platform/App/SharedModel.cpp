@@ -1,13 +1,13 @@
 // The one place that builds the model on the real services of this desktop.
-#include "AppBundle.h"
-#include "AudioPlayersQt.h"
-#include "DefaultsStore.h"
-#include "NowPlayingMpris.h"
-#include "SystemCompletionNotifications.h"
-#include "Tesseract/TesseractRecognizer.h"
-#include "TolviModel.h"
-#include "X11/X11ScreenCapture.h"
-#include "X11/X11Workspace.h"
+#include "Core/DefaultsStore.h"
+#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "Linux/Platform/X11/X11ScreenCapture.h"
+#include "Linux/Platform/X11/X11Workspace.h"
+#include "Shared/Engine/AppBundle.h"
+#include "Shared/Engine/MediaPlayerFactory.h"
+#include "Shared/Engine/MprisNowPlaying.h"
+#include "Shared/Engine/SystemCompletionNotifications.h"
+#include "Shared/Engine/TolviModel.h"
 
 namespace tolvi {
 

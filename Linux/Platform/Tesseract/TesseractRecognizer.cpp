@@ -1,4 +1,4 @@
-#include "TesseractRecognizer.h"
+#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
 
 #include <malloc.h>
 #include <sys/resource.h>

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "TextRecognizer.h"
+#include "Shared/Engine/TextRecognizer.h"
 
 class QThread;
 

@@ -1,4 +1,4 @@
-#include "DesktopEntryResolver.h"
+#include "Linux/Platform/X11/DesktopEntryResolver.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "SessionWatcher.h"
+#include "Linux/Platform/X11/SessionWatcher.h"
 
 #include <unistd.h>
 

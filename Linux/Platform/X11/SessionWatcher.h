@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "Workspace.h"
+#include "Shared/Engine/Workspace.h"
 
 namespace tolvi {
 

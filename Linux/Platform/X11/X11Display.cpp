@@ -1,4 +1,4 @@
-#include "X11Display.h"
+#include "Linux/Platform/X11/X11Display.h"
 
 #include <xcb/res.h>
 

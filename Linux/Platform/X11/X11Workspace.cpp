@@ -1,4 +1,4 @@
-#include "X11Workspace.h"
+#include "Linux/Platform/X11/X11Workspace.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "SessionWatcher.h"
-#include "X11Display.h"
+#include "Linux/Platform/X11/SessionWatcher.h"
+#include "Linux/Platform/X11/X11Display.h"
 
 namespace tolvi {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "DesktopEntryResolver.h"
-#include "Workspace.h"
+#include "Linux/Platform/X11/DesktopEntryResolver.h"
+#include "Shared/Engine/Workspace.h"
 
 class QSocketNotifier;
 class QTimer;

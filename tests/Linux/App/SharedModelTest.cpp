@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ActivityRecorder.h"
-#include "DefaultsStore.h"
-#include "QtPrinters.h"
-#include "TestWindowProcess.h"
-#include "TolviModel.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/TolviModel.h"
+#include "tests/Linux/X11/TestWindowProcess.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace tolvi;
 using tolvi::test::TestWindowProcess;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
-#include "FontWarmUp.h"
-#include "Tesseract/TesseractRecognizer.h"
-#include "TextPage.h"
+#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "tests/support/FontWarmUp.h"
+#include "tests/support/TextPage.h"
 
 using namespace tolvi;
 

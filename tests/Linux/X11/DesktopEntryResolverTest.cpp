@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <unistd.h>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "X11/DesktopEntryResolver.h"
+#include "Linux/Platform/X11/DesktopEntryResolver.h"
 
 using namespace tolvi;
 

@@ -3,15 +3,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ActivityRecorder.h"
-#include "DefaultsStore.h"
-#include "FakeClock.h"
-#include "FocusRecord.h"
-#include "QtPrinters.h"
-#include "Tesseract/TesseractRecognizer.h"
-#include "TestWindowProcess.h"
-#include "X11/X11ScreenCapture.h"
-#include "X11/X11Workspace.h"
+#include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
+#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "Linux/Platform/X11/X11ScreenCapture.h"
+#include "Linux/Platform/X11/X11Workspace.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "tests/Linux/X11/TestWindowProcess.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace tolvi;
 using tolvi::test::TestWindowProcess;

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <optional>
 
-#include "X11/SessionWatcher.h"
+#include "Linux/Platform/X11/SessionWatcher.h"
 
 using namespace tolvi;
 using Event = Workspace::Event;

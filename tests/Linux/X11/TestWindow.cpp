@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TextPage.h"
+#include "tests/support/TextPage.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QProcess>
 #include <QTest>
 
-#include "TestWindowProcess.h"
-#include "X11/X11Display.h"
-#include "X11/X11ScreenCapture.h"
-#include "X11/X11Workspace.h"
+#include "Linux/Platform/X11/X11Display.h"
+#include "Linux/Platform/X11/X11ScreenCapture.h"
+#include "Linux/Platform/X11/X11Workspace.h"
+#include "tests/Linux/X11/TestWindowProcess.h"
 
 using namespace tolvi;
 using tolvi::test::TestWindowProcess;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "TestWindowProcess.h"
-#include "X11/X11Display.h"
-#include "X11/X11Workspace.h"
+#include "Linux/Platform/X11/X11Display.h"
+#include "Linux/Platform/X11/X11Workspace.h"
+#include "tests/Linux/X11/TestWindowProcess.h"
 
 using namespace tolvi;
 using tolvi::test::TestWindowProcess;

@@ -12,14 +12,14 @@
 #include <QTest>
 #include <functional>
 
-#include "AudioPlayersQt.h"
-#include "LoopbackServer.h"
-#include "ToneWav.h"
+#include "Shared/Engine/MediaPlayerFactory.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ToneWav.h"
 
 namespace tolvi {
 namespace {
 
-using test::LoopbackServer;
+using test::LoopbackHttpServer;
 using test::toneWav;
 using Status = StreamPlayer::ItemStatus;
 using TimeControl = StreamPlayer::TimeControlStatus;
@@ -226,7 +226,11 @@ TEST_F(MediaPlayersTest, undecodableFileEndsUnsuccessfullyAndStartsNoMore) {
 
 class StreamPlayerTest : public MediaPlayersTest {
 protected:
-    LoopbackServer server;
+    void SetUp() override {
+        MediaPlayersTest::SetUp();
+        ASSERT_TRUE(server.listen());
+    }
+    LoopbackHttpServer server;
 };
 
 TEST_F(StreamPlayerTest, streamWaitsForDataThenPlaysToItsEndAndAgainFromTheStart) {

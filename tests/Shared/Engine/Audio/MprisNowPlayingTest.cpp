@@ -13,8 +13,8 @@
 #include <functional>
 #include <limits>
 
-#include "NowPlayingMpris.h"
-#include "RunProgram.h"
+#include "Shared/Engine/MprisNowPlaying.h"
+#include "tests/support/RunProgram.h"
 
 namespace tolvi {
 namespace {

@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include "AppBundle.h"
-#include "ModelFixture.h"
+#include "Shared/Engine/AppBundle.h"
+#include "tests/support/ModelFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

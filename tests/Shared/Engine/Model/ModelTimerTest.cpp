@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "ModelFixture.h"
+#include "tests/support/ModelFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QTest>
 
-#include "ActivityRecorder.h"
-#include "AppBundle.h"
-#include "FakeAudioPlayers.h"
-#include "FakeNotificationServer.h"
-#include "ModelFixture.h"
-#include "SystemCompletionNotifications.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/AppBundle.h"
+#include "Shared/Engine/SystemCompletionNotifications.h"
+#include "tests/support/FakeAudioPlayers.h"
+#include "tests/support/FakeNotificationServer.h"
+#include "tests/support/ModelFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <functional>
 
-#include "ActivityRecorder.h"
-#include "AppBundle.h"
-#include "FakeAudioPlayers.h"
-#include "FakeNotificationService.h"
-#include "ModelFixture.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/AppBundle.h"
+#include "tests/support/FakeAudioPlayers.h"
+#include "tests/support/FakeNotificationService.h"
+#include "tests/support/ModelFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 #include <cmath>
 
-#include "ActivityRecorder.h"
-#include "FakeScreenCapture.h"
-#include "FakeTextRecognizer.h"
-#include "FakeWorkspace.h"
-#include "ModelFixture.h"
-#include "QtPrinters.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "tests/support/FakeScreenCapture.h"
+#include "tests/support/FakeTextRecognizer.h"
+#include "tests/support/FakeWorkspace.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace vorodudov;
 using namespace tolvi;

@@ -6,11 +6,11 @@
 #include <QTest>
 #include <memory>
 
-#include "AppLanguage.h"
-#include "CompletionNotifications.h"
-#include "DefaultsStore.h"
-#include "FakeNotificationServer.h"
-#include "SystemCompletionNotifications.h"
+#include "Core/AppLanguage.h"
+#include "Core/CompletionNotifications.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/SystemCompletionNotifications.h"
+#include "tests/support/FakeNotificationServer.h"
 
 using namespace vorodudov;
 using tolvi::SystemCompletionNotifications;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <variant>
 
-#include "QtPrinters.h"
-#include "RecorderHarness.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecorderHarness.h"
 
 using namespace tolvi;
 using tolvi::test::FakeWorkspace;

@@ -2,8 +2,8 @@
 
 #include <QSignalSpy>
 
-#include "QtPrinters.h"
-#include "RecorderHarness.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecorderHarness.h"
 
 using namespace tolvi;
 using tolvi::test::FakeWorkspace;

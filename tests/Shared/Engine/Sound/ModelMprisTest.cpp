@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include "NowPlayingMpris.h"
-#include "RunProgram.h"
-#include "SoundFixture.h"
+#include "Shared/Engine/MprisNowPlaying.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SoundFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

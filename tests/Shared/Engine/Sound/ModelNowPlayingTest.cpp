@@ -2,7 +2,7 @@
 // answers the remote commands, against a fake display.
 #include <limits>
 
-#include "SoundFixture.h"
+#include "tests/support/SoundFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

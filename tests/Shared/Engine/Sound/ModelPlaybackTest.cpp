@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "LoopbackHttpServer.h"
-#include "MusicLibrary.h"
-#include "SoundFixture.h"
+#include "Core/MusicLibrary.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SoundFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

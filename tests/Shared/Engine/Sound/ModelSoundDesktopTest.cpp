@@ -4,10 +4,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "AudioPlayersQt.h"
-#include "LoopbackHttpServer.h"
-#include "SoundFixture.h"
-#include "ToneWav.h"
+#include "Shared/Engine/MediaPlayerFactory.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SoundFixture.h"
+#include "tests/support/ToneWav.h"
 
 using namespace vorodudov;
 using namespace tolvi;

@@ -2,8 +2,8 @@
 #include <QSet>
 #include <QSignalSpy>
 
-#include "Playlist.h"
-#include "SoundFixture.h"
+#include "Core/Playlist.h"
+#include "tests/support/SoundFixture.h"
 
 using namespace vorodudov;
 using namespace tolvi;

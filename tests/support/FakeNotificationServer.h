@@ -10,7 +10,7 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "Instant.h"
+#include "Core/Instant.h"
 
 namespace tolvi::test {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "NowPlaying.h"
+#include "Shared/Engine/NowPlayingCenter.h"
 
 class QDBusMessage;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "AudioPlayers.h"
+#include "Shared/Engine/AudioPlayerFactory.h"
 
 namespace tolvi {
 

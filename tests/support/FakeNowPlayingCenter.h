@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "NowPlaying.h"
+#include "Shared/Engine/NowPlayingCenter.h"
 
 namespace tolvi::test {
 

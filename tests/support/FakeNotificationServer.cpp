@@ -1,4 +1,4 @@
-#include "FakeNotificationServer.h"
+#include "tests/support/FakeNotificationServer.h"
 
 #include <QAtomicInt>
 #include <QDBusConnectionInterface>

@@ -4,14 +4,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ActivityRecorder.h"
-#include "DefaultsStore.h"
-#include "FakeClock.h"
-#include "FakeScreenCapture.h"
-#include "FakeTextRecognizer.h"
-#include "FakeWorkspace.h"
-#include "FocusRecord.h"
-#include "FocusSession.h"
+#include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
+#include "Core/FocusSession.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeScreenCapture.h"
+#include "tests/support/FakeTextRecognizer.h"
+#include "tests/support/FakeWorkspace.h"
 
 namespace tolvi::test {
 

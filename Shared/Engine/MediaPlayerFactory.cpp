@@ -1,4 +1,4 @@
-#include "AudioPlayersQt.h"
+#include "Shared/Engine/MediaPlayerFactory.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

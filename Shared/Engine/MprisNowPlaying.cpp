@@ -1,4 +1,4 @@
-#include "NowPlayingMpris.h"
+#include "Shared/Engine/MprisNowPlaying.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

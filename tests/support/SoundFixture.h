@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "AppBundle.h"
-#include "FakeAudioPlayers.h"
-#include "FakeNowPlaying.h"
-#include "LoopTrack.h"
-#include "ModelFixture.h"
-#include "MusicAsset.h"
-#include "QtPrinters.h"
+#include "Core/LoopTrack.h"
+#include "Core/MusicAsset.h"
+#include "Shared/Engine/AppBundle.h"
+#include "tests/support/FakeAudioPlayers.h"
+#include "tests/support/FakeNowPlayingCenter.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/QtPrinters.h"
 
 namespace tolvi::test {
 

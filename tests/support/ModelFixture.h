@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "AppLanguage.h"
-#include "DefaultsStore.h"
-#include "FakeClock.h"
-#include "TolviModel.h"
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/TolviModel.h"
+#include "tests/support/FakeClock.h"
 
 namespace tolvi::test {
 

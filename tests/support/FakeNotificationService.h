@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "CompletionNotifications.h"
+#include "Core/CompletionNotifications.h"
 
 namespace tolvi::test {
 
