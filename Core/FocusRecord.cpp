@@ -364,32 +364,15 @@ bool splitArray(std::string_view text, QList<std::string_view>& elements) {
         }
         first = false;
         const size_t begin = i;
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        json::Structure structure;
         bool closed = false;
         for (; i < text.size(); ++i) {
             const char c = text[i];
-            if (inString) {
-                if (escaped) {
-                    escaped = false;
-                } else if (c == '\\') {
-                    escaped = true;
-                } else if (c == '"') {
-                    inString = false;
-                }
-                continue;
-            }
-            if (c == '"') {
-                inString = true;
-            } else if (c == '[' || c == '{') {
-                ++depth;
-            } else if ((c == ']' || c == '}') && depth > 0) {
-                --depth;
-            } else if (depth == 0 && (c == ',' || c == ']')) {
+            if (structure.outsideString() && structure.depth() == 0 && (c == ',' || c == ']')) {
                 closed = c == ']';
                 break;
             }
+            structure.step(c);
         }
         elements.append(text.substr(begin, i - begin));
         if (i >= text.size()) return false;  // cut off

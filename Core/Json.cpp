@@ -9,35 +9,10 @@ namespace {
 
 // Bracket depth outside strings, so hostile input cannot exhaust the stack.
 bool nestsTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    Structure structure;
     for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"':
-                inString = true;
-                break;
-            case '[':
-            case '{':
-                if (++depth > kMaxDepth) return true;
-                break;
-            case ']':
-            case '}':
-                --depth;
-                break;
-            default:
-                break;
-        }
+        structure.step(c);
+        if (structure.depth() > kMaxDepth) return true;
     }
     return false;
 }

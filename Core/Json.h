@@ -24,6 +24,40 @@ struct DecodeError : std::runtime_error {
 // Deeper input than this is refused before it is parsed.
 inline constexpr int kMaxDepth = 128;
 
+// Follows JSON text one character at a time without parsing it: whether the
+// character is inside a string, and how deep brackets nest outside strings.
+class Structure {
+public:
+    // Whether the next character stands outside every string.
+    bool outsideString() const { return !inString_; }
+    // Brackets opened and not closed so far, outside strings; a stray closing
+    // bracket does not go below zero.
+    int depth() const { return depth_; }
+
+    void step(char c) {
+        if (inString_) {
+            if (escaped_) {
+                escaped_ = false;
+            } else if (c == '\\') {
+                escaped_ = true;
+            } else if (c == '"') {
+                inString_ = false;
+            }
+        } else if (c == '"') {
+            inString_ = true;
+        } else if (c == '[' || c == '{') {
+            ++depth_;
+        } else if ((c == ']' || c == '}') && depth_ > 0) {
+            --depth_;
+        }
+    }
+
+private:
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
 // Parses text; throws DecodeError for anything that is not JSON or nests too deep.
 Json parse(std::string_view text);
 inline Json parse(const QByteArray& data) {

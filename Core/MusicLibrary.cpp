@@ -325,11 +325,19 @@ QString MusicLibrary::localPath(const QString& path, const MusicAsset& asset) co
     return directory_ + QLatin1Char('/') + asset.objectName(path);
 }
 
+namespace {
+const QString kAudioFolder = QStringLiteral("audio/");
+}  // namespace
+
+QString MusicLibrary::audioPath(const LoopTrack& track) {
+    return kAudioFolder + track.file;
+}
+
 QStringList MusicLibrary::paths(const QList<LoopTrack>& tracks) {
     QStringList result;
     for (const LoopTrack& track : tracks) {
         if (!track.isDownloadable()) continue;
-        result.append(QStringLiteral("audio/") + track.file);
+        result.append(audioPath(track));
         if (track.cover) result.append(QStringLiteral("covers/") + *track.cover + ".jpg");
     }
     std::sort(result.begin(), result.end());
@@ -338,7 +346,7 @@ QStringList MusicLibrary::paths(const QList<LoopTrack>& tracks) {
 }
 
 bool MusicLibrary::contains(const LoopTrack& track) const {
-    return !track.isDownloadable() || available_.contains(QStringLiteral("audio/") + track.file);
+    return !track.isDownloadable() || available_.contains(audioPath(track));
 }
 
 std::optional<QUrl> MusicLibrary::remoteURL(const QString& path) const {
@@ -379,8 +387,7 @@ void MusicLibrary::cancel() {
 QStringList MusicLibrary::downloadPaths(const QList<LoopTrack>& tracks) const {
     QStringList result;
     for (const QString& path : paths(tracks)) {
-        if (path.startsWith(QLatin1String("audio/")) || manifest_.contains(path))
-            result.append(path);
+        if (path.startsWith(kAudioFolder) || manifest_.contains(path)) result.append(path);
     }
     return result;
 }

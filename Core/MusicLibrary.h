@@ -101,6 +101,8 @@ public:
     const QString& directory() const { return directory_; }
     QNetworkAccessManager* session() const { return session_; }
 
+    // The manifest path of a track's audio: "audio/" and its file.
+    static QString audioPath(const LoopTrack& track);
     // The sorted, distinct manifest paths of the tracks that come from the store:
     // their audio and, when they have one, their cover.
     static QStringList paths(const QList<LoopTrack>& tracks);
