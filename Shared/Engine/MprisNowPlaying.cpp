@@ -1,9 +1,11 @@
 #include "Shared/Engine/MprisNowPlaying.h"
 
+#include "Shared/Engine/MprisObject.h"
+#include "mprisplayeradaptor.h"
+#include "mprisrootadaptor.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <algorithm>
@@ -18,7 +20,6 @@ const QString MprisNowPlaying::objectPath = QStringLiteral("/org/mpris/MediaPlay
 
 namespace {
 
-const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
@@ -28,53 +29,6 @@ const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrac
 const QStringList announcedProperties = {QStringLiteral("PlaybackStatus"),
                                          QStringLiteral("LoopStatus"), QStringLiteral("Metadata"),
                                          QStringLiteral("CanGoNext")};
-
-const char* const introspection = R"(  <interface name="org.mpris.MediaPlayer2">
-    <method name="Raise"/>
-    <method name="Quit"/>
-    <property name="CanQuit" type="b" access="read"/>
-    <property name="CanRaise" type="b" access="read"/>
-    <property name="HasTrackList" type="b" access="read"/>
-    <property name="Identity" type="s" access="read"/>
-    <property name="DesktopEntry" type="s" access="read"/>
-    <property name="SupportedUriSchemes" type="as" access="read"/>
-    <property name="SupportedMimeTypes" type="as" access="read"/>
-  </interface>
-  <interface name="org.mpris.MediaPlayer2.Player">
-    <method name="Next"/>
-    <method name="Previous"/>
-    <method name="Pause"/>
-    <method name="PlayPause"/>
-    <method name="Stop"/>
-    <method name="Play"/>
-    <method name="Seek">
-      <arg name="Offset" type="x" direction="in"/>
-    </method>
-    <method name="SetPosition">
-      <arg name="TrackId" type="o" direction="in"/>
-      <arg name="Position" type="x" direction="in"/>
-    </method>
-    <method name="OpenUri">
-      <arg name="Uri" type="s" direction="in"/>
-    </method>
-    <signal name="Seeked">
-      <arg name="Position" type="x"/>
-    </signal>
-    <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="LoopStatus" type="s" access="readwrite"/>
-    <property name="Rate" type="d" access="read"/>
-    <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Position" type="x" access="read"/>
-    <property name="MinimumRate" type="d" access="read"/>
-    <property name="MaximumRate" type="d" access="read"/>
-    <property name="CanGoNext" type="b" access="read"/>
-    <property name="CanGoPrevious" type="b" access="read"/>
-    <property name="CanPlay" type="b" access="read"/>
-    <property name="CanPause" type="b" access="read"/>
-    <property name="CanSeek" type="b" access="read"/>
-    <property name="CanControl" type="b" access="read"/>
-  </interface>
-)";
 
 // Seconds as MPRIS microseconds; what is not a finite, positive number is 0.
 qlonglong microseconds(double seconds) {
@@ -104,28 +58,17 @@ QDBusObjectPath trackPath(const QString& trackID) {
 
 }  // namespace
 
-// The object on the bus. It only hands the messages to its owner.
-class MprisNowPlaying::Object final : public QDBusVirtualObject {
-public:
-    explicit Object(MprisNowPlaying* owner) : QDBusVirtualObject(owner), owner_(owner) {}
-    QString introspect(const QString&) const override { return QString::fromLatin1(introspection); }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        return owner_->handleMessage(message, connection);
-    }
-
-private:
-    MprisNowPlaying* owner_;
-};
-
 MprisNowPlaying::MprisNowPlaying(QDBusConnection bus, QString busName, QObject* parent)
     : NowPlayingCenter(parent), bus_(std::move(bus)), busName_(std::move(busName)) {
     since_.start();
-    object_ = new Object(this);
+    object_ = new MprisObject(*this);
+    new MprisRootAdaptor(object_);
+    new MprisPlayerAdaptor(object_);
     if (!bus_.isConnected()) {
         qCWarning(lcNowPlaying) << "No session bus; the now-playing display is off.";
         return;
     }
-    if (!bus_.registerVirtualObject(objectPath, object_, QDBusConnection::SingleNode)) {
+    if (!bus_.registerObject(objectPath, object_, QDBusConnection::ExportAdaptors)) {
         qCWarning(lcNowPlaying) << "Could not register" << objectPath;
         return;
     }
@@ -207,6 +150,11 @@ QString MprisNowPlaying::playbackStatus() const {
     return playing_ ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
+QString MprisNowPlaying::loopStatus() const {
+    // Without repeat the list plays on and wraps around.
+    return repeatOne_ ? QStringLiteral("Track") : QStringLiteral("Playlist");
+}
+
 QVariantMap MprisNowPlaying::metadata() const {
     QVariantMap map;
     if (!info_) {
@@ -229,24 +177,10 @@ QVariantMap MprisNowPlaying::metadata() const {
     return map;
 }
 
-QVariantMap MprisNowPlaying::rootProperties() const {
-    return {
-        {QStringLiteral("CanQuit"), false},
-        {QStringLiteral("CanRaise"), false},
-        {QStringLiteral("HasTrackList"), false},
-        {QStringLiteral("Identity"), QStringLiteral("Tolvi")},
-        {QStringLiteral("DesktopEntry"), QStringLiteral("app.tolvi.Tolvi")},
-        {QStringLiteral("SupportedUriSchemes"), QStringList()},
-        {QStringLiteral("SupportedMimeTypes"), QStringList()},
-    };
-}
-
 QVariantMap MprisNowPlaying::playerProperties() const {
     return {
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
-        // Without repeat the list plays on and wraps around.
-        {QStringLiteral("LoopStatus"),
-         repeatOne_ ? QStringLiteral("Track") : QStringLiteral("Playlist")},
+        {QStringLiteral("LoopStatus"), loopStatus()},
         {QStringLiteral("Rate"), 1.0},
         {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("Position"), microseconds(position())},
@@ -285,12 +219,7 @@ void MprisNowPlaying::publish() {
         signal << playerInterface << changed << QStringList();
         bus_.send(signal);
     }
-    if (std::exchange(seeked_, false)) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(objectPath, playerInterface, QStringLiteral("Seeked"));
-        signal << microseconds(position());
-        bus_.send(signal);
-    }
+    if (std::exchange(seeked_, false)) emit object_->Seeked(microseconds(position()));
 }
 
 // ---- commands ----
@@ -305,133 +234,62 @@ void MprisNowPlaying::deliverRepeat(bool repeatOne) {
         this, [this, repeatOne] { emit changeRepeatModeCommand(repeatOne); }, Qt::QueuedConnection);
 }
 
-bool MprisNowPlaying::handleMessage(const QDBusMessage& message,
-                                    const QDBusConnection& connection) {
-    if (message.type() != QDBusMessage::MethodCallMessage || message.path() != objectPath) {
-        return false;
-    }
-    const QString interface = message.interface();
-    const QString member = message.member();
-    const QString signature = message.signature();
-    const QVariantList args = message.arguments();
-    auto reply = [&](const QVariantList& values = {}) {
-        connection.send(message.createReply(values));
-        return true;
-    };
-    auto error = [&](QDBusError::ErrorType type, const QString& text) {
-        connection.send(message.createErrorReply(type, text));
-        return true;
-    };
+// ---- the object on the bus ----
 
-    if (interface == propertiesInterface ||
-        (interface.isEmpty() && (member == "Get" || member == "GetAll" || member == "Set"))) {
-        auto propertiesOf = [&](const QString& name) -> std::optional<QVariantMap> {
-            if (name == rootInterface) {
-                return rootProperties();
-            }
-            if (name == playerInterface) {
-                return playerProperties();
-            }
-            return std::nullopt;
-        };
-        if (member == "GetAll" && signature == "s") {
-            const auto properties = propertiesOf(args.at(0).toString());
-            if (!properties) {
-                return error(QDBusError::UnknownInterface, QStringLiteral("No such interface"));
-            }
-            return reply({*properties});
-        }
-        if (member == "Get" && signature == "ss") {
-            const auto properties = propertiesOf(args.at(0).toString());
-            if (!properties) {
-                return error(QDBusError::UnknownInterface, QStringLiteral("No such interface"));
-            }
-            const QString name = args.at(1).toString();
-            if (!properties->contains(name)) {
-                return error(QDBusError::UnknownProperty, QStringLiteral("No such property"));
-            }
-            return reply({QVariant::fromValue(QDBusVariant(properties->value(name)))});
-        }
-        if (member == "Set" && signature == "ssv") {
-            const auto properties = propertiesOf(args.at(0).toString());
-            if (!properties) {
-                return error(QDBusError::UnknownInterface, QStringLiteral("No such interface"));
-            }
-            const QString name = args.at(1).toString();
-            if (!properties->contains(name)) {
-                return error(QDBusError::UnknownProperty, QStringLiteral("No such property"));
-            }
-            if (args.at(0).toString() != playerInterface || name != QLatin1String("LoopStatus")) {
-                return error(QDBusError::PropertyReadOnly,
-                             QStringLiteral("The property is read-only"));
-            }
-            const QVariant value = qvariant_cast<QDBusVariant>(args.at(2)).variant();
-            const QString mode =
-                value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
-            if (mode != QLatin1String("None") && mode != QLatin1String("Track") &&
-                mode != QLatin1String("Playlist")) {
-                return error(QDBusError::InvalidArgs,
-                             QStringLiteral("LoopStatus is None, Track or Playlist"));
-            }
-            // An offered command only; otherwise the request has no effect.
-            if (repeatEnabled_) {
-                deliverRepeat(mode == QLatin1String("Track"));
-            }
-            return reply();
-        }
-        return error(QDBusError::UnknownMethod, QStringLiteral("No such method"));
-    }
+MprisObject::MprisObject(MprisNowPlaying& owner) : QObject(&owner), owner_(owner) {}
 
-    const bool root = interface == rootInterface;
-    const bool player = interface == playerInterface;
-    if (!interface.isEmpty() && !root && !player) {
-        // Introspection and the peer interface are answered by Qt D-Bus.
-        return false;
+QString MprisObject::identity() const {
+    return QStringLiteral("Tolvi");
+}
+
+QString MprisObject::desktopEntry() const {
+    return QStringLiteral("app.tolvi.Tolvi");
+}
+
+QString MprisObject::playbackStatus() const {
+    return owner_.playbackStatus();
+}
+
+QString MprisObject::loopStatus() const {
+    return owner_.loopStatus();
+}
+
+void MprisObject::setLoopStatus(const QString& mode) {
+    // Anything but the three modes is ignored (the bus converts any value to text first).
+    if (mode != QLatin1String("None") && mode != QLatin1String("Track") &&
+        mode != QLatin1String("Playlist")) {
+        return;
     }
-    // The methods, with the signature each takes.
-    struct Method {
-        const char* interface;
-        const char* name;
-        const char* signature;
-    };
-    static const Method methods[] = {
-        {"org.mpris.MediaPlayer2", "Raise", ""},
-        {"org.mpris.MediaPlayer2", "Quit", ""},
-        {"org.mpris.MediaPlayer2.Player", "Next", ""},
-        {"org.mpris.MediaPlayer2.Player", "Previous", ""},
-        {"org.mpris.MediaPlayer2.Player", "Pause", ""},
-        {"org.mpris.MediaPlayer2.Player", "PlayPause", ""},
-        {"org.mpris.MediaPlayer2.Player", "Stop", ""},
-        {"org.mpris.MediaPlayer2.Player", "Play", ""},
-        {"org.mpris.MediaPlayer2.Player", "Seek", "x"},
-        {"org.mpris.MediaPlayer2.Player", "SetPosition", "ox"},
-        {"org.mpris.MediaPlayer2.Player", "OpenUri", "s"},
-    };
-    const auto found = std::find_if(std::begin(methods), std::end(methods), [&](const Method& m) {
-        return (interface.isEmpty() || interface == QLatin1String(m.interface)) &&
-               member == QLatin1String(m.name);
-    });
-    if (found == std::end(methods)) {
-        if (interface.isEmpty()) {
-            return false;
-        }
-        return error(QDBusError::UnknownMethod, QStringLiteral("No such method"));
-    }
-    if (signature != QLatin1String(found->signature)) {
-        return error(QDBusError::InvalidArgs, QStringLiteral("Wrong arguments"));
-    }
-    // Answered at once; the model acts in a main-thread task of its own. Raise,
-    // Quit, Previous, Stop, the seeks and OpenUri are not offered and do nothing.
-    if (member == "Play") {
-        deliver(&MprisNowPlaying::playCommand);
-    } else if (member == "Pause") {
-        deliver(&MprisNowPlaying::pauseCommand);
-    } else if (member == "PlayPause") {
-        deliver(&MprisNowPlaying::togglePlayPauseCommand);
-    } else if (member == "Next" && nextEnabled_) {
-        deliver(&MprisNowPlaying::nextTrackCommand);
-    }
-    return reply();
+    // An offered command only; otherwise the request has no effect.
+    if (owner_.repeatEnabled_) owner_.deliverRepeat(mode == QLatin1String("Track"));
+}
+
+QVariantMap MprisObject::metadata() const {
+    return owner_.metadata();
+}
+
+qlonglong MprisObject::position() const {
+    return microseconds(owner_.position());
+}
+
+bool MprisObject::canGoNext() const {
+    return owner_.nextEnabled_;
+}
+
+void MprisObject::Next() {
+    if (owner_.nextEnabled_) owner_.deliver(&MprisNowPlaying::nextTrackCommand);
+}
+
+void MprisObject::Pause() {
+    owner_.deliver(&MprisNowPlaying::pauseCommand);
+}
+
+void MprisObject::PlayPause() {
+    owner_.deliver(&MprisNowPlaying::togglePlayPauseCommand);
+}
+
+void MprisObject::Play() {
+    owner_.deliver(&MprisNowPlaying::playCommand);
 }
 
 }  // namespace tolvi

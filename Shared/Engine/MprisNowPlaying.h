@@ -7,9 +7,9 @@
 
 #include "Shared/Engine/NowPlayingCenter.h"
 
-class QDBusMessage;
-
 namespace tolvi {
+
+class MprisObject;
 
 // The now-playing display over MPRIS 2: Tolvi appears to the desktop as the
 // media player "org.mpris.MediaPlayer2.tolvi" at "/org/mpris/MediaPlayer2",
@@ -43,12 +43,10 @@ public:
     double position() const;
 
 private:
-    class Object;
-    friend class Object;
+    friend class MprisObject;
 
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection);
-    QVariantMap rootProperties() const;
     QVariantMap playerProperties() const;
+    QString loopStatus() const;
     QVariantMap metadata() const;
     QString playbackStatus() const;
     // Sends one PropertiesChanged for everything changed since the last one,
@@ -60,7 +58,7 @@ private:
 
     QDBusConnection bus_;
     QString busName_;
-    Object* object_ = nullptr;
+    MprisObject* object_ = nullptr;
     bool registered_ = false;
 
     std::optional<NowPlayingInfo> info_;

@@ -219,13 +219,11 @@ TEST_F(MprisNowPlayingTest, malformedRequestsAreRefused) {
     QSignalSpy repeat(&center, &NowPlayingCenter::changeRepeatModeCommand);
     const QString set = QStringLiteral("org.freedesktop.DBus.Properties.Set");
     const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    // A loop mode that is none of the three is ignored.
+    for (const char* bad : {"<'Bogus'>", "<int32 1>"}) {
+        call(set, {player, QStringLiteral("LoopStatus"), QLatin1String(bad)});
+    }
     const QList<std::tuple<QString, QStringList, QString>> cases = {
-        {set,
-         {player, QStringLiteral("LoopStatus"), QStringLiteral("<'Bogus'>")},
-         QStringLiteral("InvalidArgs")},
-        {set,
-         {player, QStringLiteral("LoopStatus"), QStringLiteral("<int32 1>")},
-         QStringLiteral("InvalidArgs")},
         {set,
          {player, QStringLiteral("PlaybackStatus"), QStringLiteral("<'Playing'>")},
          QStringLiteral("PropertyReadOnly")},
@@ -237,7 +235,7 @@ TEST_F(MprisNowPlayingTest, malformedRequestsAreRefused) {
          QStringLiteral("UnknownInterface")},
         {QStringLiteral("org.mpris.MediaPlayer2.Player.Next"),
          {QStringLiteral("1")},
-         QStringLiteral("InvalidArgs")},
+         QStringLiteral("UnknownMethod")},
         {QStringLiteral("org.mpris.MediaPlayer2.Player.Jump"), {}, QStringLiteral("UnknownMethod")},
     };
     for (const auto& [method, arguments, errorName] : cases) {
