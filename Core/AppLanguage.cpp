@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QTranslator>
 #include <memory>
+#include <utility>
 
 #include "Core/DefaultsStore.h"
+#include "Core/SettingKeys.h"
 
 namespace vorodudov {
 
@@ -87,10 +89,19 @@ QString Bundle::localizedString(const QString& key) const {
     return text.isEmpty() ? key : text;
 }
 
-const QString AppLanguage::key = QStringLiteral("native.language");
+const QString AppLanguage::key = keys::language.key();
 
-DefaultsStore& AppLanguage::defaults() {
-    return DefaultsStore::standard();
+namespace {
+// Read on the main thread only, like the rest of the model's state.
+DefaultsStore* boundDefaults = nullptr;
+}  // namespace
+
+DefaultsStore* AppLanguage::bindDefaults(DefaultsStore* store) {
+    return std::exchange(boundDefaults, store);
+}
+
+DefaultsStore* AppLanguage::defaults() {
+    return boundDefaults;
 }
 
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& raw) {
@@ -101,9 +112,8 @@ std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& raw) {
 }
 
 AppLanguage AppLanguage::current() {
-    const auto stored = defaults().text(key);
-    if (!stored) return system;
-    return fromRawValue(*stored).value_or(system);
+    if (!boundDefaults) return system;
+    return fromRawValue(Setting(*boundDefaults, keys::language).value()).value_or(system);
 }
 
 Bundle AppLanguage::appBundle() {

@@ -61,9 +61,13 @@ public:
 
     // The defaults key of the stored choice.
     static const QString key;
-    static DefaultsStore& defaults();
+    // The store the choice is read from: the model's, bound while it lives.
+    // Returns the store bound before, so the caller can put it back.
+    static DefaultsStore* bindDefaults(DefaultsStore* store);
+    static DefaultsStore* defaults();
 
-    // The stored choice, read anew at every call; `system` when missing or unknown.
+    // The stored choice, read anew at every call; `system` when missing or
+    // unknown, or when no store is bound.
     static AppLanguage current();
     // `current().bundle(in: Bundle::main())`, computed at every call.
     static Bundle appBundle();

@@ -53,11 +53,6 @@ DefaultsStore::~DefaultsStore() {
     close();
 }
 
-DefaultsStore& DefaultsStore::standard() {
-    static DefaultsStore* store = new DefaultsStore(standardPath());
-    return *store;
-}
-
 QString DefaultsStore::standardPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/tolvi/defaults.sqlite3");

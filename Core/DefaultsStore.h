@@ -26,8 +26,8 @@ public:
     explicit DefaultsStore(const QString& path, QObject* parent = nullptr);
     ~DefaultsStore() override;
 
-    // The store of the running user: $XDG_CONFIG_HOME/tolvi/defaults.sqlite3.
-    static DefaultsStore& standard();
+    // Where the running user's store lives: $XDG_CONFIG_HOME/tolvi/defaults.sqlite3.
+    // The application opens it once, where it chooses its services.
     static QString standardPath();
 
     QString path() const { return path_; }

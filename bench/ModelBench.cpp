@@ -7,33 +7,21 @@
 
 #include "Core/DefaultsStore.h"
 #include "Shared/Engine/TolviModel.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/FakeWorkspace.h"
+#include "tests/support/ModelHarness.h"
 
 using namespace vorodudov;
 using namespace tolvi;
 
 namespace {
 
-struct Bench {
-    QTemporaryDir dir;
-    test::FakeClock clock;
-    std::unique_ptr<DefaultsStore> store =
-        std::make_unique<DefaultsStore>(dir.path() + "/defaults.sqlite3");
-    // One application in front the whole time.
-    test::FakeWorkspace workspace;
+// One application in front the whole time.
+struct Bench : test::ModelHarness {
     std::unique_ptr<TolviModel> model;
 
     explicit Bench(bool recording) {
         store->setBoolean("native.recording", recording);
         workspace.setFront(test::FakeWorkspace::app(QStringLiteral("Editor")));
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = dir.path() + "/music";
-        services.workspace = &workspace;
-        model = std::make_unique<TolviModel>(services);
+        model = makeModel();
     }
 };
 

@@ -1,4 +1,5 @@
-// The one place that builds the model on the real services of this desktop.
+#include "Linux/Platform/PlatformServices.h"
+
 #include "Core/DefaultsStore.h"
 #include "Linux/Platform/Tesseract/TesseractRecognizer.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
@@ -11,6 +12,12 @@
 
 namespace tolvi {
 
+vorodudov::DefaultsStore& PlatformServices::store() {
+    static auto* const store =
+        new vorodudov::DefaultsStore(vorodudov::DefaultsStore::standardPath());
+    return *store;
+}
+
 TolviModel& TolviModel::shared() {
     static TolviModel* const model = [] {
         static MediaPlayerFactory players;
@@ -21,7 +28,7 @@ TolviModel& TolviModel::shared() {
         auto notifications = std::make_shared<SystemCompletionNotifications>();
         services.notifications = notifications;
         services.clock = &vorodudov::SystemClock::shared();
-        services.store = &vorodudov::DefaultsStore::standard();
+        services.store = &PlatformServices::store();
         services.musicBaseAddress =
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
         // The activity recorder's desktop; the recognizer loads its language

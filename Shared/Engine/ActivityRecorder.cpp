@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/DefaultsStore.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Engine/ScreenCapture.h"
 #include "Shared/Engine/TextRecognizer.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 // Long before any record: a new record may read the screen at once.
 constexpr Instant kDistantPast(-63114076800.0);
-
-QString activeRecordKey() {
-    return QStringLiteral("native.activeRecord");
-}
 
 // The first `count` characters as the user sees them (grapheme clusters).
 QString leftCharacters(const QString& text, qsizetype count) {
@@ -182,12 +179,12 @@ void ActivityRecorder::finish() {
     setCurrent(std::nullopt);
     if (completed_) completed_(record);
     // Only now that the model holds (and has stored) the record.
-    store_.remove(activeRecordKey());
+    vorodudov::Setting(store_, vorodudov::keys::activeRecord).remove();
 }
 
 void ActivityRecorder::checkpoint() {
     if (!current_) return;
-    store_.setData(activeRecordKey(), current_->encode());
+    vorodudov::Setting(store_, vorodudov::keys::activeRecord).set(current_->encode());
 }
 
 QString ActivityRecorder::frontApp() const {

@@ -8,43 +8,28 @@
 
 #include "Core/DefaultsStore.h"
 #include "Core/MusicLibrary.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Engine/AppBundle.h"
 
 using namespace vorodudov;
 
 namespace tolvi {
 
-namespace {
-
-const QString kSession = QStringLiteral("native.session");
-const QString kRecords = QStringLiteral("native.records");
-const QString kRecordsUnreadable = QStringLiteral("native.records.unreadable");
-const QString kActiveRecord = QStringLiteral("native.activeRecord");
-const QString kRecording = QStringLiteral("native.recording");
-const QString kDetails = QStringLiteral("native.details");
-const QString kNotifications = QStringLiteral("native.notifications");
-const QString kCompletionSound = QStringLiteral("native.completionSound");
-const QString kBreakMusic = QStringLiteral("native.breakMusic");
-const QString kRepeatOne = QStringLiteral("native.repeatOne");
-
-// A flag that defaults to on: only a stored Boolean can turn it off.
-bool flagDefaultingOn(const DefaultsStore& store, const QString& key) {
-    if (store.kind(key) != DefaultsStore::Kind::Boolean) return true;
-    return store.boolean(key).value_or(true);
-}
-
-}  // namespace
-
 TolviModel::TolviModel(const Services& services, QObject* parent)
     : QObject(parent), services_(services), clock_(*services.clock), store_(*services.store) {
+    // Every text, here and in the core, speaks the language stored with the model.
+    languageDefaultsBefore_ = AppLanguage::bindDefaults(&store_);
     now_ = clock_.now();
+    // Connected first, so the narrow signals go out before anyone sees the broad ones.
+    connect(this, &TolviModel::sessionChanged, this, &TolviModel::sendNarrowSignals);
+    connect(this, &TolviModel::nowChanged, this, &TolviModel::sendNarrowSignals);
 
-    recordingEnabled_ = flagDefaultingOn(store_, kRecording);
-    detailsEnabled_ = store_.boolean(kDetails).value_or(false);
-    notificationsEnabled_ = flagDefaultingOn(store_, kNotifications);
-    completionSound_ = flagDefaultingOn(store_, kCompletionSound);
-    breakMusic_ = flagDefaultingOn(store_, kBreakMusic);
-    repeatOne_ = store_.boolean(kRepeatOne).value_or(false);
+    recordingEnabled_ = setting(keys::recording).value();
+    detailsEnabled_ = setting(keys::details).value();
+    notificationsEnabled_ = setting(keys::notifications).value();
+    completionSound_ = setting(keys::completionSound).value();
+    breakMusic_ = setting(keys::breakMusic).value();
+    repeatOne_ = setting(keys::repeatOne).value();
 
     makeCompletionNotifications();
 
@@ -53,7 +38,7 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
     language_ = AppLanguage::current();
     music_ = makeMusicLibrary();
 
-    if (const auto data = store_.data(kSession)) {
+    if (const auto data = store_.data(keys::session.key())) {
         session_ = FocusSession::decode(*data).value_or(FocusSession());
     }
 
@@ -82,9 +67,12 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
 
     syncActivity();
     persist();
+    lastObserved_ = observed();
 }
 
-TolviModel::~TolviModel() = default;
+TolviModel::~TolviModel() {
+    if (AppLanguage::defaults() == &store_) AppLanguage::bindDefaults(languageDefaultsBefore_);
+}
 
 MusicLibrary* TolviModel::makeMusicLibrary() {
     QMap<QString, MusicAsset> manifest;
@@ -112,22 +100,22 @@ MusicLibrary* TolviModel::makeMusicLibrary() {
 // ---- storage ----
 
 void TolviModel::loadRecords() {
-    const auto data = store_.data(kRecords);
+    const auto data = store_.data(keys::records.key());
     if (!data) return;
     bool damaged = false;
     records_ = FocusRecord::decodeList(*data, &damaged);
     if (!damaged) return;
     // Keep what could not be read before anything overwrites the history; an
     // earlier copy is never replaced.
-    QString key = kRecordsUnreadable;
+    QString key = keys::recordsUnreadable.key();
     for (int n = 2; store_.contains(key) && store_.data(key) != *data; ++n) {
-        key = kRecordsUnreadable + QLatin1Char('.') + QString::number(n);
+        key = keys::recordsUnreadable.key() + QLatin1Char('.') + QString::number(n);
     }
     store_.setData(key, *data);
 }
 
 void TolviModel::foldInActiveRecord() {
-    const auto data = store_.data(kActiveRecord);
+    const auto data = store_.data(keys::activeRecord.key());
     if (!data) return;
     const auto record = FocusRecord::decode(*data);
     if (!record) return;  // the key stays for a later version to read
@@ -141,12 +129,12 @@ void TolviModel::foldInActiveRecord() {
     // The running record is dropped only once the list that holds it is stored.
     recordsDirty_ = true;
     persistRecords();
-    store_.remove(kActiveRecord);
+    setting(keys::activeRecord).remove();
 }
 
 void TolviModel::persist() {
-    store_.setBoolean(kRecording, recordingEnabled_);
-    store_.setData(kSession, session_.encode());
+    setting(keys::recording).set(recordingEnabled_);
+    setting(keys::session).set(session_.encode());
     persistRecords();
 }
 
@@ -155,7 +143,7 @@ void TolviModel::persistRecords() {
         recordsData_ = FocusRecord::encodeList(records_);
         recordsDirty_ = false;
     }
-    store_.setData(kRecords, recordsData_);
+    setting(keys::records).set(recordsData_);
 }
 
 void TolviModel::handOver(const FocusRecord& record) {
@@ -176,6 +164,33 @@ void TolviModel::setRecords(const QList<FocusRecord>& records) {
     records_ = records;
     recordsDirty_ = true;
     emit recordsChanged();
+}
+
+// ---- narrow change signals ----
+
+TolviModel::Observed TolviModel::observed() const {
+    Observed o;
+    o.timeLeft = std::max<std::int64_t>(0, session_.left(now_));
+    o.phase = session_.phase;
+    o.running = session_.running();
+    o.plan = session_.plan();
+    o.loop = session_.loop;
+    o.trackID = session_.trackID;
+    o.volume = session_.volume;
+    o.focusing = focusing();
+    return o;
+}
+
+void TolviModel::sendNarrowSignals() {
+    const Observed now = observed();
+    const Observed before = std::exchange(lastObserved_, now);
+    if (now.timeLeft != before.timeLeft) emit timeTextChanged();
+    if (now.phase != before.phase) emit phaseChanged();
+    if (now.running != before.running) emit runningChanged();
+    if (now.plan != before.plan) emit planChanged();
+    if (now.loop != before.loop || now.trackID != before.trackID) emit soundSelectionChanged();
+    if (now.volume != before.volume) emit volumeChanged();
+    if (now.focusing != before.focusing) emit focusingChanged();
 }
 
 // ---- setters ----
@@ -203,12 +218,15 @@ void TolviModel::setDetailsEnabled(bool value) {
 
 void TolviModel::setBreakMusic(bool value) {
     assign(breakMusic_, value, &TolviModel::breakMusicChanged);
-    store_.setBoolean(kBreakMusic, value);
+    setting(keys::breakMusic).set(value);
 }
 
 void TolviModel::setLanguage(AppLanguage language) {
-    if (!assign(language_, language, &TolviModel::languageChanged)) return;
-    AppLanguage::defaults().setText(AppLanguage::key, language.rawValue());
+    if (language_ == language) return;
+    // Stored first, so whoever follows the change reads the new language.
+    setting(keys::language).set(language.rawValue());
+    language_ = language;
+    emit languageChanged();
     loadCatalog();
     setNotice(QString());
     assign(notificationStatus_, QString(), &TolviModel::notificationStatusChanged);

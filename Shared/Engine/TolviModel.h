@@ -15,6 +15,7 @@
 #include "Core/FocusSession.h"
 #include "Core/Instant.h"
 #include "Core/LoopTrack.h"
+#include "Core/Setting.h"
 #include "Core/SoundGroup.h"
 #include "Shared/Engine/AudioPlayerFactory.h"
 #include "Shared/Engine/NowPlayingCenter.h"
@@ -126,6 +127,8 @@ public:
     QString timeText() const;
     // The elapsed share of the phase, 0...1.
     double progress() const;
+    // A focus phase runs (what the window icon and the tray animate for).
+    bool focusing() const;
     // Every change of the session ends here: store, tell the recorder.
     void changed();
     void syncActivity();
@@ -171,7 +174,24 @@ signals:
     void notificationStatusChanged();
     void languageChanged();
 
+    // Narrow signals beside `sessionChanged` and `nowChanged`, which fire at
+    // every clock step: each fires only when what it names differs, so a view
+    // connects to what it shows. All are sent from one place, in this order,
+    // before the step's `sessionChanged` reaches anyone else.
+    void timeTextChanged();
+    void phaseChanged();
+    void runningChanged();
+    void planChanged();
+    // The sound group or the track.
+    void soundSelectionChanged();
+    void volumeChanged();
+    void focusingChanged();
+
 private:
+    template <typename T>
+    vorodudov::Setting<T> setting(const vorodudov::SettingKey<T>& key) const {
+        return vorodudov::Setting<T>(store_, key);
+    }
     template <typename T, typename Signal>
     bool assign(T& field, const T& value, Signal signal) {
         if (field == value) return false;
@@ -179,6 +199,21 @@ private:
         emit(this->*signal)();
         return true;
     }
+
+    // What the narrow signals compare, taken after every change of the session or the time.
+    struct Observed {
+        std::int64_t timeLeft = 0;
+        vorodudov::FocusPhase phase;
+        bool running = false;
+        vorodudov::FocusPlan plan;
+        QString loop;
+        std::optional<QString> trackID;
+        double volume = 0;
+        bool focusing = false;
+    };
+    Observed observed() const;
+    void sendNarrowSignals();
+    Observed lastObserved_;
 
     vorodudov::MusicLibrary* makeMusicLibrary();
     void loadRecords();
@@ -189,6 +224,8 @@ private:
     Services services_;
     vorodudov::Clock& clock_;
     vorodudov::DefaultsStore& store_;
+    // The language store that was bound before this model's, put back when it goes.
+    vorodudov::DefaultsStore* languageDefaultsBefore_ = nullptr;
 
     vorodudov::FocusSession session_;
     vorodudov::Instant now_;
@@ -275,6 +312,8 @@ private:
     void setPlaying(bool value);
     void setStreamRequested(bool value);
     void prepareStream(const QUrl& address);
+    // Stops the stream and drops it with every report it could still send.
+    void dropStream();
     void streamTimeControlChanged(const QPointer<StreamPlayer>& which,
                                   StreamPlayer::TimeControlStatus status);
     void streamFailed(const QPointer<StreamPlayer>& which);

@@ -5,6 +5,7 @@
 
 #include "Core/CompletionNotifications.h"
 #include "Core/DefaultsStore.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/AudioPlayerFactory.h"
 #include "Shared/Engine/SystemCompletionNotifications.h"
@@ -15,9 +16,6 @@ using namespace vorodudov;
 namespace tolvi {
 
 namespace {
-
-const QString kNotificationsKey = QStringLiteral("native.notifications");
-const QString kCompletionSoundKey = QStringLiteral("native.completionSound");
 
 // Stands in when the model is built without a notification service: nothing
 // can be posted, so every phase end is marked by the local sound. Answers come
@@ -73,7 +71,7 @@ void TolviModel::scheduleNotification() {
 
 void TolviModel::setCompletionSound(bool value) {
     assign(completionSound_, value, &TolviModel::completionSoundChanged);
-    store_.setBoolean(kCompletionSoundKey, value);
+    setting(keys::completionSound).set(value);
     // The pending notification takes the new sound choice.
     if (session_.running()) scheduleNotification();
 }
@@ -84,7 +82,7 @@ void TolviModel::enableSystemNotifications(bool on) {
     assign(notificationStatus_, QString(), &TolviModel::notificationStatusChanged);
     if (!on) {
         assign(notificationsEnabled_, false, &TolviModel::notificationsEnabledChanged);
-        store_.setBoolean(kNotificationsKey, false);
+        setting(keys::notifications).set(false);
         completionNotifications_->cancel();
         return;
     }
@@ -96,7 +94,7 @@ void TolviModel::enableSystemNotifications(bool on) {
         if (allowed) {
             self->assign(self->notificationsEnabled_, true,
                          &TolviModel::notificationsEnabledChanged);
-            self->store_.setBoolean(kNotificationsKey, true);
+            self->setting(keys::notifications).set(true);
             if (self->session_.running()) self->scheduleNotification();
         } else {
             self->assign(self->notificationStatus_,

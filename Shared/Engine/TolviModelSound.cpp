@@ -8,6 +8,7 @@
 #include "Core/DefaultsStore.h"
 #include "Core/MusicLibrary.h"
 #include "Core/Playlist.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Engine/TolviModel.h"
 
 using namespace vorodudov;
@@ -16,15 +17,8 @@ namespace tolvi {
 
 namespace {
 
-const QString kRepeatOneKey = QStringLiteral("native.repeatOne");
-
 QString couldNotPlay() {
     return appText(QStringLiteral("Couldn't play the sound."));
-}
-
-// The manifest path of a track's audio in the music store.
-QString storePath(const LoopTrack& track) {
-    return QStringLiteral("audio/") + track.file;
 }
 
 std::optional<QString> idOf(const std::optional<LoopTrack>& track) {
@@ -255,10 +249,10 @@ void TolviModel::playAudio() {
     std::optional<QUrl> remote;
     if (const auto shipped = asset(track->file, QStringLiteral("audio"))) {
         file = QUrl::fromLocalFile(*shipped);
-    } else if (const auto local = music_->localURL(storePath(*track))) {
+    } else if (const auto local = music_->localURL(MusicLibrary::audioPath(*track))) {
         file = *local;
     } else {
-        remote = music_->remoteURL(storePath(*track));
+        remote = music_->remoteURL(MusicLibrary::audioPath(*track));
     }
     if (!file && !remote) {
         setNotice(appText(QStringLiteral("Couldn't find the audio file.")));
@@ -270,10 +264,7 @@ void TolviModel::playAudio() {
             // The track now plays from a file (its download came in meanwhile):
             // the paused stream would only stand in the way of the position.
             setStreamRequested(false);
-            for (const auto& observer : std::as_const(streamObservers_)) disconnect(observer);
-            streamObservers_.clear();
-            stream_->clearItem();
-            stream_.reset();
+            dropStream();
         }
         if (!player_) {
             player_ = services_.players->makeLocalPlayer(*file);
@@ -318,8 +309,7 @@ void TolviModel::prepareStream(const QUrl& address) {
     std::unique_ptr<StreamPlayer> made = services_.players->makeStreamPlayer(address);
     if (!made) return;
     made->setVolume(static_cast<float>(session_.volume));
-    for (const auto& observer : std::as_const(streamObservers_)) disconnect(observer);
-    streamObservers_.clear();
+    dropStream();
     stream_ = std::move(made);
 
     // Every report reaches the model as a main-thread task and names its
@@ -399,15 +389,18 @@ void TolviModel::localFinished(const QPointer<LocalAudioPlayer>& which, bool suc
     updateNowPlaying();
 }
 
-void TolviModel::clearPlayer() {
-    setStreamRequested(false);
+void TolviModel::dropStream() {
     for (const auto& observer : std::as_const(streamObservers_)) disconnect(observer);
     streamObservers_.clear();
-    if (stream_) {
-        stream_->pause();
-        stream_->clearItem();
-        stream_.reset();
-    }
+    if (!stream_) return;
+    stream_->pause();
+    stream_->clearItem();
+    stream_.reset();
+}
+
+void TolviModel::clearPlayer() {
+    setStreamRequested(false);
+    dropStream();
     if (player_) {
         player_->stop();
         player_.reset();
@@ -457,7 +450,7 @@ void TolviModel::removePlaylist() {
 
 void TolviModel::setRepeatOne(bool value) {
     assign(repeatOne_, value, &TolviModel::repeatOneChanged);
-    store_.setBoolean(kRepeatOneKey, value);
+    setting(keys::repeatOne).set(value);
     // Takes effect on the track that plays, without a restart.
     if (player_) player_->setNumberOfLoops(loopsForever() ? -1 : 0);
     updateNowPlaying();

@@ -86,6 +86,10 @@ QString TolviModel::timeText() const {
                              static_cast<long long>(left % 60));
 }
 
+bool TolviModel::focusing() const {
+    return session_.running() && session_.phase == FocusPhase::focus;
+}
+
 double TolviModel::progress() const {
     const double value = 1.0 - double(session_.left(now_)) / double(session_.duration);
     // A zero or damaged length gives no finite share: show none.

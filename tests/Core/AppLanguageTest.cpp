@@ -7,6 +7,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 
@@ -14,13 +15,13 @@ namespace {
 
 class AppLanguageTest : public ::testing::Test {
 protected:
-    void TearDown() override { DefaultsStore::standard().remove(AppLanguage::key); }
+    void TearDown() override { tolvi::test::languageStore().remove(AppLanguage::key); }
 };
 
 }  // namespace
 
 TEST_F(AppLanguageTest, CurrentReadsTheStoreAtEveryCall) {
-    auto& store = DefaultsStore::standard();
+    auto& store = tolvi::test::languageStore();
     struct Case {
         std::optional<QString> stored;
         AppLanguage expected;
@@ -73,7 +74,7 @@ TEST_F(AppLanguageTest, SystemFollowsTheUsersPreferredLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.systemLanguage);
-        auto& store = DefaultsStore::standard();
+        auto& store = tolvi::test::languageStore();
         if (c.stored) {
             store.setText(AppLanguage::key, *c.stored);
         } else {
@@ -84,6 +85,7 @@ TEST_F(AppLanguageTest, SystemFollowsTheUsersPreferredLanguage) {
         for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
             env.insert(name, c.systemLanguage);
         }
+        env.insert("TOLVI_PROBE_STORE", store.path());
         probe.setProcessEnvironment(env);
         probe.start(TEXT_PROBE, {"Focus", "Not translated."});
         ASSERT_TRUE(probe.waitForFinished(30000));
@@ -118,7 +120,7 @@ TEST_F(AppLanguageTest, BundleFallsBackToItselfWithoutTheLanguageFolder) {
 }
 
 TEST_F(AppLanguageTest, MissingKeysShowTheEnglishSentence) {
-    DefaultsStore::standard().setText(AppLanguage::key, "ko");
+    tolvi::test::languageStore().setText(AppLanguage::key, "ko");
     EXPECT_EQ(coreText("A sentence nobody translated."), "A sentence nobody translated.");
     EXPECT_EQ(coreText("Break"), QString::fromUtf8("휴식"));
 }

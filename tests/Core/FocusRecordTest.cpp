@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
 #include "Core/FocusRecord.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 
@@ -28,8 +29,8 @@ ActivitySpan span(const QString& app, double from, double to) {
 
 class LanguageTest : public ::testing::Test {
 protected:
-    void use(const char* code) { DefaultsStore::standard().setText(AppLanguage::key, code); }
-    void TearDown() override { DefaultsStore::standard().remove(AppLanguage::key); }
+    void use(const char* code) { tolvi::test::languageStore().setText(AppLanguage::key, code); }
+    void TearDown() override { tolvi::test::languageStore().remove(AppLanguage::key); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
 #include "Core/FocusSession.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 
@@ -415,7 +416,7 @@ TEST(FocusPlanJson, WritesAllThreeKeys) {
 // ---- Labels follow the interface language at every call ----
 
 TEST(FocusPhase, LabelsSwitchLanguageLive) {
-    auto& store = DefaultsStore::standard();
+    auto& store = tolvi::test::languageStore();
     store.setText(AppLanguage::key, "en");
     EXPECT_EQ(FocusPhase(FocusPhase::focus).label(), "Focus");
     EXPECT_EQ(FocusPhase(FocusPhase::rest).label(), "Break");

@@ -10,6 +10,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
 #include "Core/MusicLibrary.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 
@@ -314,7 +315,7 @@ TEST_F(MusicLibraryTest, ByteCountsAndCompleteness) {
 
 TEST_F(MusicLibraryTest, FailureTextsFollowTheInterfaceLanguage) {
     using F = MusicLibrary::Failure;
-    auto& store = DefaultsStore::standard();
+    auto& store = tolvi::test::languageStore();
     store.setText(AppLanguage::key, "en");
     EXPECT_EQ(F(F::unavailable).description(), "Music downloads aren't available yet.");
     EXPECT_EQ(F(F::invalidResponse).description(),

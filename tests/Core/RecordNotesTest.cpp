@@ -5,6 +5,7 @@
 #include "Core/FocusRecord.h"
 #include "Core/LocaleText.h"
 #include "Core/WindowTitle.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 
@@ -12,9 +13,9 @@ namespace {
 
 class RecordNotes : public ::testing::Test {
 protected:
-    void use(const char* code) { DefaultsStore::standard().setText(AppLanguage::key, code); }
+    void use(const char* code) { tolvi::test::languageStore().setText(AppLanguage::key, code); }
     void SetUp() override { use("en"); }
-    void TearDown() override { DefaultsStore::standard().remove(AppLanguage::key); }
+    void TearDown() override { tolvi::test::languageStore().remove(AppLanguage::key); }
 };
 
 FocusRecord withTitles(const QList<TitleSighting>& titles) {

@@ -8,6 +8,7 @@
 #include "Core/LoopTrack.h"
 #include "Core/Playlist.h"
 #include "Core/SoundGroup.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 
@@ -203,7 +204,7 @@ TEST(SoundGroupTest, TheTwentyThreeGroupsInOrderWithTheirKinds) {
 }
 
 TEST(SoundGroupTest, LabelsFollowTheInterfaceLanguage) {
-    auto& store = DefaultsStore::standard();
+    auto& store = tolvi::test::languageStore();
     store.setText(AppLanguage::key, "ko");
     EXPECT_EQ(SoundGroup(SoundGroup::none).label(), "소리 끔");
     EXPECT_EQ(SoundGroup(SoundGroup::americas).label(), "아메리카 민요");

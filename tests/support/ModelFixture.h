@@ -2,40 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-#include <memory>
+#include <optional>
 
-#include "Core/AppLanguage.h"
-#include "Core/DefaultsStore.h"
-#include "Shared/Engine/TolviModel.h"
-#include "tests/support/FakeClock.h"
+#include "Core/FocusRecord.h"
+#include "Core/FocusSession.h"
+#include "tests/support/ModelHarness.h"
 
 namespace tolvi::test {
 
-// A model on a fake clock and a store of its own in a temporary folder.
-class ModelFixture : public ::testing::Test {
+// A test on a model harness: see ModelHarness for what the model stands on.
+class ModelFixture : public ::testing::Test, public ModelHarness {
 protected:
-    QTemporaryDir dir;
-    FakeClock clock;
-    std::unique_ptr<vorodudov::DefaultsStore> store =
-        std::make_unique<vorodudov::DefaultsStore>(dir.path() + "/defaults.sqlite3");
-
-    void SetUp() override {
-        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, "en");
-    }
-    void TearDown() override {
-        vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key);
-    }
-
-    std::unique_ptr<TolviModel> makeModel() {
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = dir.path() + "/music";
-        return std::make_unique<TolviModel>(services);
-    }
-
     // A record of `seconds` in one application, starting at the clock's time.
     vorodudov::FocusRecord record(const QString& id, double seconds,
                                   const QString& app = "Editor") {

@@ -31,8 +31,6 @@ namespace tolvi::test {
 class SoundFixture : public ModelFixture {
 public:
     QTemporaryDir bundle;
-    FakeAudioPlayerFactory players;
-    FakeNowPlayingCenter center;
     // The display the model publishes to; tests on the bus put the real one here.
     NowPlayingCenter* nowPlaying = &center;
     QString musicBase = QStringLiteral("https://music.example/store/");
@@ -88,7 +86,6 @@ public:
         return {bytes.size(), vorodudov::MusicAsset::digest(bytes)};
     }
 
-    QString musicFolder() const { return dir.path() + "/music"; }
     QString shippedPath(const QString& file) const {
         return bundle.path() + "/assets/audio/" + file;
     }
@@ -131,16 +128,12 @@ public:
         s.trackID = std::move(trackID);
         s.shuffle = shuffle;
         store->setData("native.session", s.encode());
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = musicFolder();
-        services.musicBaseAddress = musicBase;
-        services.loopbackMusicBaseForTests = loopbackBase;
-        services.players = &players;
-        services.nowPlaying = nowPlaying;
-        return std::make_unique<TolviModel>(services);
+        return makeModel([&](TolviModel::Services& services) {
+            services.musicBaseAddress = musicBase;
+            services.loopbackMusicBaseForTests = loopbackBase;
+            services.nowPlaying = nowPlaying;
+            services.workspace = nullptr;
+        });
     }
 
     // Runs the main-thread tasks that are waiting (the players' reports, the commands).

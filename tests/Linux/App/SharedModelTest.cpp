@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "Core/DefaultsStore.h"
+#include "Linux/Platform/PlatformServices.h"
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/TolviModel.h"
 #include "tests/Linux/X11/TestWindowProcess.h"
@@ -44,7 +45,7 @@ TEST(SharedModel, RecordsTheWindowsInFront) {
     EXPECT_EQ(record.id, id);
     EXPECT_GT(record.apps.value("SharedModelApp"), 0);
     EXPECT_GT(record.apps.value(ActivityName::tolvi), 0);
-    const auto stored = vorodudov::DefaultsStore::standard().data("native.records");
+    const auto stored = tolvi::PlatformServices::store().data("native.records");
     ASSERT_TRUE(stored);
     EXPECT_EQ(FocusRecord::decodeList(*stored).value(0), record);
 }

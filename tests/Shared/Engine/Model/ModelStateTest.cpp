@@ -252,7 +252,7 @@ TEST_F(ModelState, LanguageChange) {
     EXPECT_TRUE(model->notice().isEmpty());
     EXPECT_TRUE(model->notificationStatus().isEmpty());
     EXPECT_EQ(AppLanguage::current(), AppLanguage::ko);
-    EXPECT_EQ(DefaultsStore::standard().text("native.language"), "ko");
+    EXPECT_EQ(store->text("native.language"), "ko");
 }
 
 TEST_F(ModelState, AssetLookup) {

@@ -76,7 +76,7 @@ TEST_F(ModelTimer, TickEndsAPhaseWithItsNotice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DefaultsStore::standard().setText(AppLanguage::key, c.language);
+        store->setText(AppLanguage::key, c.language);
         auto model = makeModel();
         FocusSession s = model->session();
         s.savedPlan = c.plan;

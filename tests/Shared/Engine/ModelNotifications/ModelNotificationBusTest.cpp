@@ -23,7 +23,6 @@ namespace {
 class ModelNotificationBus : public tolvi::test::ModelFixture {
 protected:
     QTemporaryDir bundle;
-    FakeAudioPlayerFactory players;
     std::unique_ptr<FakeNotificationServer> server;
     std::shared_ptr<SystemCompletionNotifications> service;
     std::unique_ptr<TolviModel> model;
@@ -55,14 +54,8 @@ protected:
         // The fake clock does not move by itself: look at it often.
         service->setWallClockCheck(std::chrono::milliseconds(20));
         if (freshSession) store->remove("native.session");
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = dir.path() + "/music";
-        services.players = &players;
-        services.notifications = service;
-        model = std::make_unique<TolviModel>(services);
+        model =
+            makeModel([&](TolviModel::Services& services) { services.notifications = service; });
         service->setForeground([m = model.get()] { return m->activityRecorder().foreground(); });
         players = FakeAudioPlayerFactory();
     }

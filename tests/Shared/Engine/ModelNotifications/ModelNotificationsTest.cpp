@@ -30,7 +30,6 @@ class ModelNotifications : public tolvi::test::ModelFixture {
 protected:
     // A bundle of our own, so a test can take the chime away.
     QTemporaryDir bundle;
-    FakeAudioPlayerFactory players;
     std::shared_ptr<FakeNotificationService> service = std::make_shared<FakeNotificationService>();
     bool withPlayers = true;
 
@@ -50,14 +49,10 @@ protected:
     QString chimePath() const { return bundle.path() + "/assets/audio/complete.wav"; }
 
     std::unique_ptr<TolviModel> build() {
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = dir.path() + "/music";
-        services.players = withPlayers ? &players : nullptr;
-        services.notifications = service;
-        return std::make_unique<TolviModel>(services);
+        return makeModel([&](TolviModel::Services& services) {
+            if (!withPlayers) services.players = nullptr;
+            services.notifications = service;
+        });
     }
 
     // Runs the main-thread tasks that are waiting.
@@ -570,13 +565,8 @@ TEST_F(ModelNotifications, ARescheduleInTheLastSecondStillMarksTheEndOnce) {
 }
 
 TEST_F(ModelNotifications, WithoutAServiceTheChimeMarksEveryEnd) {
-    TolviModel::Services services;
-    services.clock = &clock;
-    services.store = store.get();
-    services.runClock = false;
-    services.musicFolder = dir.path() + "/music";
-    services.players = &players;
-    TolviModel model(services);
+    auto built = makeModel();
+    TolviModel& model = *built;
     model.start();
     for (int i = 0; i < 3; ++i) settle();
     model.enableSystemNotifications(true);
@@ -587,7 +577,7 @@ TEST_F(ModelNotifications, WithoutAServiceTheChimeMarksEveryEnd) {
 }
 
 TEST_F(ModelNotifications, StatusLinesInKorean) {
-    DefaultsStore::standard().setText(AppLanguage::key, "ko");
+    store->setText(AppLanguage::key, "ko");
     auto model = build();
     model->enableSystemNotifications(true);
     service->answerAuthorizations(CompletionAuthorization::denied);

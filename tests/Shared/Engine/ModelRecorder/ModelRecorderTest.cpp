@@ -28,9 +28,6 @@ using Apps = QMap<QString, double>;
 
 class ModelRecording : public tolvi::test::ModelFixture {
 protected:
-    FakeWorkspace workspace;
-    FakeScreenCapture capture;
-    FakeTextRecognizer recognizer;
     Instant t0 = clock.now();
 
     void SetUp() override {
@@ -39,17 +36,7 @@ protected:
     }
 
     // A new process on the same store and the same desktop.
-    std::unique_ptr<TolviModel> launch() {
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = dir.path() + "/music";
-        services.workspace = &workspace;
-        services.capture = &capture;
-        services.recognizer = &recognizer;
-        return std::make_unique<TolviModel>(services);
-    }
+    std::unique_ptr<TolviModel> launch() { return makeModel(); }
 
     // Clock steps every half second for `seconds`, with the main-thread tasks
     // they queue run in between.
@@ -276,7 +263,7 @@ TEST_F(ModelRecording, BreaksAreNotRecorded) {
 }
 
 TEST_F(ModelRecording, WithoutADesktopTheTimeCountsAsUnobserved) {
-    auto model = makeModel();
+    auto model = makeModel([](TolviModel::Services& services) { services.workspace = nullptr; });
     model->start();
     ticks(*model, 3);
     ASSERT_TRUE(model->activityRecorder().current());

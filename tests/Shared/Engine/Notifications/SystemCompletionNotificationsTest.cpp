@@ -11,6 +11,7 @@
 #include "Core/DefaultsStore.h"
 #include "Shared/Engine/SystemCompletionNotifications.h"
 #include "tests/support/FakeNotificationServer.h"
+#include "tests/support/TempHome.h"
 
 using namespace vorodudov;
 using tolvi::SystemCompletionNotifications;
@@ -84,7 +85,7 @@ protected:
     void TearDown() override {
         service.reset();
         server.reset();
-        DefaultsStore::standard().remove(AppLanguage::key);
+        tolvi::test::languageStore().remove(AppLanguage::key);
     }
 
     static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
@@ -187,7 +188,7 @@ TEST_F(SystemCompletionNotificationsTest, NotifyCarriesTitleBodyAndHints) {
         server.reset();
         server = FakeNotificationServer::start(c.capabilities);
         ASSERT_TRUE(server->registered());
-        DefaultsStore::standard().setText(AppLanguage::key, c.language);
+        tolvi::test::languageStore().setText(AppLanguage::key, c.language);
         // An end already past, withdrawn: posted at once.
         const auto n = notification(clock.now() - (back += 10), c.phase, c.startsNext, c.sound);
         ASSERT_FALSE(add(n)->value);

@@ -202,7 +202,7 @@ TEST_F(ModelPlayback, EveryFailureEndsInItsNotice) {
     for (const char* language : {"en", "ko"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(language) + ": " + c.name);
-            DefaultsStore::standard().setText(AppLanguage::key, language);
+            store->setText(AppLanguage::key, language);
             players = {};
             resetCenter();
             QDir(musicFolder()).removeRecursively();
@@ -667,12 +667,8 @@ TEST_F(ModelPlayback, MusicAddressToggles) {
 TEST_F(ModelPlayback, AModelWithoutPlayersStaysSilent) {
     vorodudov::FocusSession s;
     store->setData("native.session", s.encode());
-    TolviModel::Services services;
-    services.clock = &clock;
-    services.store = store.get();
-    services.runClock = false;
-    services.musicFolder = musicFolder();
-    TolviModel model(services);
+    auto built = makeModel([](TolviModel::Services& services) { services.players = nullptr; });
+    TolviModel& model = *built;
     model.start();
     model.handleURL("tolvi://music");
     EXPECT_FALSE(model.playing());

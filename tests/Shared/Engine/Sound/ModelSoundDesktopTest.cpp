@@ -6,6 +6,7 @@
 
 #include "Shared/Engine/MediaPlayerFactory.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/SoundFixture.h"
 #include "tests/support/ToneWav.h"
 
@@ -21,24 +22,14 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
 
 // The model on the real players. Store tracks hold WAV audio under their
 // ".m4a" names: the back end goes by the content, not the name.
-class ModelSoundDesktop : public ::testing::Test {
+class ModelSoundDesktop : public ::testing::Test, public test::ModelHarness {
 protected:
-    QTemporaryDir dir;
     QTemporaryDir bundle;
-    test::FakeClock clock;
-    std::unique_ptr<DefaultsStore> store =
-        std::make_unique<DefaultsStore>(dir.path() + "/defaults.sqlite3");
-    MediaPlayerFactory players;
+    MediaPlayerFactory realPlayers;
     LoopbackHttpServer server;
 
-    void SetUp() override {
-        DefaultsStore::standard().setText(AppLanguage::key, "en");
-        ASSERT_TRUE(server.listen());
-    }
-    void TearDown() override {
-        AppBundle::setRoot(QString());
-        DefaultsStore::standard().remove(AppLanguage::key);
-    }
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    void TearDown() override { AppBundle::setRoot(QString()); }
 
     static QByteArray content(const QString& path) {
         if (path.contains("garbage")) return QByteArray(4096, '\x5a');
@@ -50,7 +41,6 @@ protected:
         const QByteArray bytes = content(path);
         return {bytes.size(), MusicAsset::digest(bytes)};
     }
-    QString musicFolder() const { return dir.path() + "/music"; }
     QString copyPath(const QString& path) const {
         return musicFolder() + "/" + assetOf(path).objectName(path);
     }
@@ -98,15 +88,13 @@ protected:
         s.trackID = trackID;
         s.volume = 0.2;
         store->setData("native.session", s.encode());
-        TolviModel::Services services;
-        services.clock = &clock;
-        services.store = store.get();
-        services.runClock = false;
-        services.musicFolder = musicFolder();
-        services.musicBaseAddress = server.baseUrl().toString() + "store/";
-        services.loopbackMusicBaseForTests = true;
-        services.players = &players;
-        return std::make_unique<TolviModel>(services);
+        return makeModel([&](TolviModel::Services& services) {
+            services.musicBaseAddress = server.baseUrl().toString() + "store/";
+            services.loopbackMusicBaseForTests = true;
+            services.players = &realPlayers;
+            services.nowPlaying = nullptr;
+            services.workspace = nullptr;
+        });
     }
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace vorodudov {
+class DefaultsStore;
+}
+
+namespace tolvi {
+
+// The one place that chooses the real services of this desktop: the store,
+// the clock, the players, notifications, now playing, the workspace and
+// screen reading, and whatever else the application asks the desktop for.
+// `TolviModel::shared()` is built here on them.
+namespace PlatformServices {
+
+// The running user's defaults store, opened once.
+vorodudov::DefaultsStore& store();
+
+}  // namespace PlatformServices
+
+}  // namespace tolvi
