@@ -309,6 +309,8 @@ signals:
 
 private:
     vorodudov::SoundGroup selectedGroup() const;
+    // The session names a new track: drop the old players, play on if sound was audible.
+    void moveToChosenTrack(bool goesOn);
     void setPlaying(bool value);
     void setStreamRequested(bool value);
     void prepareStream(const QUrl& address);

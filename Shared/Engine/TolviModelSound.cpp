@@ -142,6 +142,10 @@ void TolviModel::nextTrack(bool automatic) {
     const QList<LoopTrack> tracks = playlist();
     const std::optional<QString> current = idOf(currentTrack());
     session_.trackID = Playlist::next(current, tracks, shuffled(), shuffleBag_);
+    moveToChosenTrack(goesOn);
+}
+
+void TolviModel::moveToChosenTrack(bool goesOn) {
     clearPlayer();
     if (goesOn) {
         playAudio();
@@ -181,13 +185,7 @@ void TolviModel::previousTrack() {
     // List order also while shuffling; the first goes back to the last.
     session_.trackID = tracks[(index - 1 + n) % n].id;
     shuffleBag_.clear();
-    clearPlayer();
-    if (goesOn) {
-        playAudio();
-    } else {
-        updateNowPlaying();
-    }
-    changed();
+    moveToChosenTrack(goesOn);
 }
 
 void TolviModel::setShuffle(bool on) {
