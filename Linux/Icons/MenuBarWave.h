@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+#include "Brand/MarkBeat.h"
+
+namespace tolvi {
+
+// The tray icon's animation: 64 frames of the mark's beat, one every 50 ms
+// while a focus phase runs, and the static mark while it does not.
+class MenuBarWave : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFrameCount = 64;
+    static constexpr int kIntervalMs = 50;
+
+    // One frame's two pictures, at 1x and 2x, as alpha masks.
+    struct Masks {
+        QImage scale1;
+        QImage scale2;
+    };
+
+    static MenuBarWave& shared();
+    explicit MenuBarWave(QObject* parent = nullptr);
+
+    // The frame on show, 0 to 63, or none while idle.
+    std::optional<int> frame() const { return frame_; }
+    bool running() const { return timer_.isActive(); }
+
+    // Starts the beat from frame 0 (none under Reduce Motion), or stops it.
+    void setActive(bool active);
+    // The next frame; 63 is followed by 0.
+    void advance();
+
+    // The picture to show: the static mark while `frame` is none, else the
+    // frame, in the ink of the colour scheme, at 1x and 2x.
+    QIcon image() const;
+    // The same picture at one scale (1 or 2).
+    QImage picture(int scale = 1) const;
+
+    // Whether the desktop prefers a light scheme: the ink is then black at
+    // 85 %, else white. A change tints every picture again once and tells
+    // `frameChanged`, so the tray sends the picture anew.
+    void setPreferLight(bool preferLight);
+    bool preferLight() const { return preferLight_; }
+
+    // The picture size in logical pixels: the static picture's, else 16 × 18.
+    QSize pictureSize() const { return size_; }
+
+    // The 64 frames' masks for a picture size, drawn at four times and scaled
+    // down smoothly.
+    static QList<Masks> drawFrames(QSize size);
+    // One frame's masks.
+    static Masks draw(const MarkBeat::Pose& pose, QSize size);
+
+signals:
+    // `frame` changed, or the pictures were tinted anew.
+    void frameChanged();
+
+private:
+    void setFrame(std::optional<int> frame);
+    void ensureFrames() const;
+    void tint() const;
+    QColor ink() const;
+
+    std::optional<int> frame_;
+    QTimer timer_;
+    bool preferLight_ = false;
+    QSize size_;
+    Masks static_;
+    mutable QList<Masks> masks_;  // built at the first frame shown
+    // The pictures in the current ink, and the same as icons for the tray.
+    mutable QList<Masks> tinted_;
+    mutable QList<QIcon> tintedIcons_;
+    mutable Masks tintedStatic_;
+    mutable QIcon tintedStaticIcon_;
+    mutable bool tintedValid_ = false;
+};
+
+}  // namespace tolvi
