@@ -54,10 +54,9 @@ BENCHMARK(BM_WindowIconGlowFrame)->Unit(benchmark::kMicrosecond);
 // Focus running with a window shown: the window icon writes and tray frames
 // a second, and the CPU they take, over `seconds` of real time.
 void runFocus(benchmark::State& state, double seconds, bool reduceMotion) {
-    if (reduceMotion)
-        qputenv("TOLVI_REDUCE_MOTION", "1");
-    else
-        qputenv("TOLVI_REDUCE_MOTION", "0");
+    // No desktop settings: the environment alone decides.
+    qputenv(ReduceMotion::environmentVariable, reduceMotion ? "1" : "0");
+    ReduceMotion::setPortal(nullptr);
     QWidget window;
     window.resize(240, 160);
     window.show();
@@ -90,7 +89,8 @@ void runFocus(benchmark::State& state, double seconds, bool reduceMotion) {
         state.counters["tray_frames_per_s"] = frames / elapsed;
         state.counters["cpu_percent_of_core"] = 100 * cpu / elapsed;
     }
-    qunsetenv("TOLVI_REDUCE_MOTION");
+    qunsetenv(ReduceMotion::environmentVariable);
+    ReduceMotion::setPortal(nullptr);
 }
 
 void BM_Focus30s(benchmark::State& state) {

@@ -40,7 +40,7 @@ QImage serverIcon(xcb_window_t window) {
 }
 
 TEST(FocusDockIconOnTheDesktop, TheWindowsIconCarriesTheGlowAndLosesItAfterFocus) {
-    test::ReduceMotionEnvironment motion(true);  // one still frame with a glow
+    test::ReduceMotionSetting motion(true);  // one still frame with a glow
     const QImage plain = test::expectedPicture(0);
     QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(plain)));
     QWidget window;

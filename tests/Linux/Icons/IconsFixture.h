@@ -9,29 +9,40 @@
 #include "Linux/Icons/FocusDockIcon.h"
 #include "Linux/Icons/MenuBarWave.h"
 #include "Shared/Studio/Design/ReduceMotion.h"
+#include "tests/support/FakePortalSettings.h"
 
 namespace tolvi::test {
 
-// Sets TOLVI_REDUCE_MOTION for one test and puts back what was there.
-class ReduceMotionEnvironment {
+// Reduce Motion for one test: the environment override (or none) and the
+// desktop's own setting, told through desktop settings held in memory. Puts
+// back what was there.
+class ReduceMotionSetting {
 public:
-    explicit ReduceMotionEnvironment(std::optional<bool> value) {
-        if (qEnvironmentVariableIsSet(kName)) before_ = qgetenv(kName);
-        if (value)
-            qputenv(kName, *value ? "1" : "0");
+    explicit ReduceMotionSetting(std::optional<bool> environment) {
+        const char* name = ReduceMotion::environmentVariable;
+        if (qEnvironmentVariableIsSet(name)) before_ = qgetenv(name);
+        if (environment)
+            qputenv(name, *environment ? "1" : "0");
         else
-            qunsetenv(kName);
+            qunsetenv(name);
+        ReduceMotion::setPortal(&desktop_);
     }
-    ~ReduceMotionEnvironment() {
+    ~ReduceMotionSetting() {
+        const char* name = ReduceMotion::environmentVariable;
         if (before_)
-            qputenv(kName, *before_);
+            qputenv(name, *before_);
         else
-            qunsetenv(kName);
-        ReduceMotion::setSystemValue(false);
+            qunsetenv(name);
+        ReduceMotion::setPortal(nullptr);
+    }
+    // The desktop's setting, as GNOME keeps it: animations off means less motion.
+    void setDesktop(bool reduce) {
+        desktop_.set(QStringLiteral("org.gnome.desktop.interface"),
+                     QStringLiteral("enable-animations"), !reduce);
     }
 
 private:
-    static constexpr const char* kName = "TOLVI_REDUCE_MOTION";
+    FakePortalSettings desktop_;
     std::optional<QByteArray> before_;
 };
 

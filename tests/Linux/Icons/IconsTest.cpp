@@ -14,7 +14,7 @@ namespace tolvi {
 namespace {
 
 using test::ManualClock;
-using test::ReduceMotionEnvironment;
+using test::ReduceMotionSetting;
 
 void saveShot(const QImage& image, const QString& name) {
     QDir().mkpath(TOLVI_BINARY_DIR "/shots");
@@ -24,7 +24,7 @@ void saveShot(const QImage& image, const QString& name) {
 // ---- the tray animation ----
 
 TEST(MenuBarWave, RunsFromFrameZeroWrapsAndTellsOnlyChanges) {
-    ReduceMotionEnvironment motion(false);
+    ReduceMotionSetting motion(false);
     MenuBarWave wave;
     QSignalSpy told(&wave, &MenuBarWave::frameChanged);
     EXPECT_FALSE(wave.frame().has_value());
@@ -63,7 +63,7 @@ int inkAt(const QImage& picture, int x, int y) {
 }
 
 TEST(MenuBarWave, FramesAreUprightAndFollowTheBeat) {
-    ReduceMotionEnvironment motion(false);
+    ReduceMotionSetting motion(false);
     MenuBarWave wave;
     EXPECT_EQ(wave.pictureSize(), QSize(16, 18));
     wave.setActive(true);
@@ -116,7 +116,7 @@ TEST(MenuBarWave, FramesAreUprightAndFollowTheBeat) {
 }
 
 TEST(MenuBarWave, InkFollowsTheSchemeAndChangeIsToldOnce) {
-    ReduceMotionEnvironment motion(false);
+    ReduceMotionSetting motion(false);
     MenuBarWave wave;
     wave.setActive(true);
     const QImage dark = wave.picture(2);
@@ -164,7 +164,7 @@ TEST(MenuBarWave, InkFollowsTheSchemeAndChangeIsToldOnce) {
 }
 
 TEST(MenuBarWave, ReduceMotionKeepsTheStaticPicture) {
-    ReduceMotionEnvironment motion(true);
+    ReduceMotionSetting motion(true);
     MenuBarWave wave;
     const QImage still = wave.picture(2);
     wave.setActive(true);
@@ -212,7 +212,7 @@ protected:
 };
 
 TEST_F(DockIconTest, FocusingTheSameTwiceRefreshesOnceAndFalseRestoresBoth) {
-    ReduceMotionEnvironment motion(false);
+    ReduceMotionSetting motion(false);
     FocusDockIcon dock(wave, time.clock());
     dock.setFocusing(true);
     EXPECT_TRUE(dock.animating());
@@ -236,7 +236,7 @@ TEST_F(DockIconTest, FocusingTheSameTwiceRefreshesOnceAndFalseRestoresBoth) {
 }
 
 TEST_F(DockIconTest, GlowAtHalfBeatOnlyChangesAreSent) {
-    ReduceMotionEnvironment motion(false);
+    ReduceMotionSetting motion(false);
     FocusDockIcon dock(wave, time.clock());
     QSignalSpy sent(&dock, &FocusDockIcon::pictureSent);
     const double start = time.now;
@@ -304,7 +304,7 @@ TEST_F(DockIconTest, GlowAtHalfBeatOnlyChangesAreSent) {
 }
 
 TEST_F(DockIconTest, ReduceMotionShowsTheStillFrameAndTheStaticTray) {
-    ReduceMotionEnvironment motion(true);
+    ReduceMotionSetting motion(true);
     FocusDockIcon dock(wave, time.clock());
     QSignalSpy sent(&dock, &FocusDockIcon::pictureSent);
     dock.setFocusing(true);
@@ -317,20 +317,20 @@ TEST_F(DockIconTest, ReduceMotionShowsTheStillFrameAndTheStaticTray) {
     dock.display();
     EXPECT_EQ(sent.count(), 1);
     // The environment wins over the desktop's setting.
-    ReduceMotion::setSystemValue(false);
+    motion.setDesktop(false);
     EXPECT_FALSE(dock.animating());
 }
 
 TEST_F(DockIconTest, ReduceMotionOffMidFocusRestartsBothFromTheBeatsStart) {
-    ReduceMotionEnvironment motion(std::nullopt);
-    ReduceMotion::setSystemValue(true);
+    ReduceMotionSetting motion(std::nullopt);
+    motion.setDesktop(true);
     FocusDockIcon dock(wave, time.clock());
     dock.setFocusing(true);
     EXPECT_FALSE(dock.animating());
     EXPECT_NE(windowIconKey(), found.cacheKey());  // the still frame
 
     time.now += 7.7;
-    ReduceMotion::setSystemValue(false);
+    motion.setDesktop(false);
     EXPECT_TRUE(dock.animating());
     EXPECT_EQ(wave.frame(), 0);
     EXPECT_TRUE(wave.running());
@@ -341,14 +341,14 @@ TEST_F(DockIconTest, ReduceMotionOffMidFocusRestartsBothFromTheBeatsStart) {
     EXPECT_EQ(windowPicture(), test::expectedPicture(0.5));
 
     // And on again: the still frame, no timers.
-    ReduceMotion::setSystemValue(true);
+    motion.setDesktop(true);
     EXPECT_FALSE(dock.animating());
     EXPECT_FALSE(wave.running());
     EXPECT_EQ(windowPicture(), test::expectedPicture(FocusDockIcon::kStillT));
 }
 
 TEST_F(DockIconTest, WithoutAnIconFileTheWindowIconIsNeverReplaced) {
-    ReduceMotionEnvironment motion(false);
+    ReduceMotionSetting motion(false);
     QTemporaryDir bundle;
     AppBundle::setRoot(bundle.path());
     FocusDockIcon dock(wave, time.clock());
@@ -363,7 +363,7 @@ TEST_F(DockIconTest, WithoutAnIconFileTheWindowIconIsNeverReplaced) {
         time.now += t;
         dock.display();
     }
-    ReduceMotion::setSystemValue(true);
+    motion.setDesktop(true);
     dock.setFocusing(false);
     EXPECT_EQ(sent.count(), 0);
     EXPECT_EQ(windowIconKey(), found.cacheKey());
