@@ -15,7 +15,8 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev
   libsodium-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  fonts-nanum fonts-dejavu-core
+  # DejaVu Sans ExtraLight, the light weight, is only in -extra
+  fonts-nanum fonts-dejavu-core fonts-dejavu-extra
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils pulseaudio dbus dbus-x11 playerctl
   sox python3

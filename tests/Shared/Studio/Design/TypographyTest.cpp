@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include "Shared/Studio/Design/Typography.h"
+#include "tests/support/FontWarmUp.h"
+
+namespace tolvi {
+namespace {
+
+class TypographyTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::warmUpFonts(); }
+
+    // The face that draws the first glyph of `text`.
+    static QRawFont faceOf(const QFont& font, const QString& text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto runs = layout.glyphRuns();
+        return runs.isEmpty() ? QRawFont() : runs.first().rawFont();
+    }
+};
+
+TEST_F(TypographyTest, SizesArePixelsAndWeightsMapToRealFaces) {
+    struct Case {
+        FontWeight weight;
+        QString style;  // the face of DejaVu Sans that draws it
+        int qtWeight;
+    };
+    const Case cases[] = {
+        {FontWeight::light, "ExtraLight", 200}, {FontWeight::regular, "Book", 400},
+        {FontWeight::medium, "Book", 400},      {FontWeight::semibold, "Bold", 700},
+        {FontWeight::bold, "Bold", 700},
+    };
+    for (const Case& c : cases) {
+        const QFont font = uiFont(13, c.weight);
+        EXPECT_EQ(font.pixelSize(), 13);
+        EXPECT_EQ(font.weight(), c.qtWeight);
+        const QRawFont face = faceOf(font, "Tolvi 25:00");
+        EXPECT_EQ(face.familyName(), "DejaVu Sans") << int(c.weight);
+        // Light needs DejaVu Sans ExtraLight (fonts-dejavu-extra): without it
+        // the text would quietly fall back to Book.
+        EXPECT_EQ(face.styleName(), c.style) << int(c.weight);
+        EXPECT_DOUBLE_EQ(face.pixelSize(), 13);
+    }
+    EXPECT_EQ(kCalloutSize, 12);
+}
+
+TEST_F(TypographyTest, HangulIsDrawnWithNanumGothic) {
+    for (FontWeight weight : {FontWeight::light, FontWeight::regular, FontWeight::bold}) {
+        const QRawFont face = faceOf(uiFont(13, weight), QString::fromUtf8("집중"));
+        EXPECT_EQ(face.familyName(), "NanumGothic") << int(weight);
+        EXPECT_TRUE(face.supportsCharacter(QChar(0xC9D1)));
+    }
+}
+
+TEST_F(TypographyTest, DigitsShareOneWidthInEveryWeight) {
+    for (FontWeight weight : {FontWeight::light, FontWeight::regular, FontWeight::bold}) {
+        const QFontMetricsF metrics(uiFont(64, weight, true));
+        const qreal zero = metrics.horizontalAdvance('0');
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QChar(digit)), zero)
+                << digit << " weight " << int(weight);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolvi
