@@ -194,12 +194,12 @@ TEST_F(ActivityNameDisplay, LabelsInBothLanguages) {
         QString ko;
     };
     const Case cases[] = {
-        {"tolvi.outside", "Outside Tolvi", "톨비 밖"},
-        {"앱 밖 · 확인할 수 없는 시간", "Outside Tolvi", "톨비 밖"},
+        {"tolvi.outside", "Outside Tolvi", "Tolvi 밖"},
+        {"앱 밖 · 확인할 수 없는 시간", "Outside Tolvi", "Tolvi 밖"},
         {"tolvi.unobserved", "Unobserved time", "관찰되지 않은 시간"},
         {"확인할 수 없는 시간", "Unobserved time", "관찰되지 않은 시간"},
-        {"tolvi.app", "Tolvi", "톨비"},
-        {"톨비", "Tolvi", "톨비"},
+        {"tolvi.app", "Tolvi", "Tolvi"},
+        {"톨비", "Tolvi", "Tolvi"},
         {"Safari", "Safari", "Safari"},
         {"<b>%@ %1</b>", "<b>%@ %1</b>", "<b>%@ %1</b>"},
     };

@@ -230,7 +230,7 @@ TEST_F(RecordNotes, FlowSummary) {
     };
     for (const Case& c : cases) EXPECT_EQ(withFlow(c.flow).flowSummary(), c.en);
     use("ko");
-    EXPECT_EQ(withFlow({"A", "톨비", "B"}).flowSummary(), "활동 순서 · A → 톨비 → B");
+    EXPECT_EQ(withFlow({"A", "톨비", "B"}).flowSummary(), "활동 순서 · A → Tolvi → B");
 }
 
 TEST_F(RecordNotes, RecapInBothLanguages) {

@@ -5,7 +5,7 @@
     <name>Tolvi</name>
     <message>
         <source>Tolvi</source>
-        <translation>톨비</translation>
+        <translation>Tolvi</translation>
     </message>
     <message>
         <source>Couldn&apos;t find the audio file.</source>

@@ -5,7 +5,7 @@
     <name>Tolvi</name>
     <message>
         <source>Outside Tolvi</source>
-        <translation>톨비 밖</translation>
+        <translation>Tolvi 밖</translation>
     </message>
     <message>
         <source>Unobserved time</source>
@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Tolvi</source>
-        <translation>톨비</translation>
+        <translation>Tolvi</translation>
     </message>
     <message>
         <source>Worked on ‘%@’.</source>

@@ -92,7 +92,7 @@ TEST_F(ModelMpris, TheDesktopSeesTheModelAndDrivesIt) {
     model->setLanguage(AppLanguage::ko);
     model->selectGroup(SoundGroup::jazz, "jazz_1");
     publish();
-    EXPECT_EQ(metadata(), QString::fromUtf8("푸른 시간|재즈|톨비|120000000"));
+    EXPECT_EQ(metadata(), QString::fromUtf8("푸른 시간|재즈|Tolvi|120000000"));
 }
 
 TEST_F(ModelMpris, AmbiencesOfferNoNextAndSoundOffShowsStopped) {

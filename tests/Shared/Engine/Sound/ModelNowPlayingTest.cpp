@@ -156,7 +156,7 @@ TEST_F(ModelNowPlaying, LanguageChangePublishesAgain) {
     const int updates = center.infoUpdates;
     model->setLanguage(AppLanguage::ko);
     EXPECT_EQ(center.infoUpdates, updates + 1);
-    EXPECT_EQ(center.info->album, QString::fromUtf8("톨비"));
+    EXPECT_EQ(center.info->album, QStringLiteral("Tolvi"));
     EXPECT_EQ(center.info->title, QString::fromUtf8("푸른 시간"));
     EXPECT_EQ(center.info->artist, QString::fromUtf8("재즈"));
     EXPECT_TRUE(center.playing);
