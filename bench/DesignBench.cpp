@@ -1,0 +1,144 @@
+// What the shared controls cost on screen: one redraw of the playback position
+// while a track plays (its 0.25 s schedule), a redraw in which nothing moved,
+// and a shadow drawn from the cache. Offscreen; no desktop needed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "Core/DefaultsStore.h"
+#include "Shared/Engine/AudioPlayerFactory.h"
+#include "Shared/Engine/TolviModel.h"
+#include "Shared/Sound/TrackProgress.h"
+#include "Shared/Studio/Design/Glass.h"
+#include "Shared/Studio/Design/Shadow.h"
+
+namespace {
+
+// Everything the process writes goes to a folder of its own.
+QTemporaryDir& home() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "design_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            qputenv(variable, home().path().toUtf8() + '/' + variable);
+        }
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// A silent player whose position the benchmark moves.
+class StillPlayer : public tolvi::LocalAudioPlayer {
+public:
+    explicit StillPlayer(QUrl url) : url_(std::move(url)) {}
+    QUrl url() const override { return url_; }
+    bool play() override { return playing = true; }
+    void pause() override { playing = false; }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    float volume() const override { return 1; }
+    void setVolume(float) override {}
+    int numberOfLoops() const override { return -1; }
+    void setNumberOfLoops(int) override {}
+    double duration() const override { return 1800; }
+    double currentTime() const override { return time; }
+    void setCurrentTime(double seconds) override { time = seconds; }
+
+    bool playing = false;
+    double time = 0;
+
+private:
+    QUrl url_;
+};
+
+class StillPlayers : public tolvi::AudioPlayerFactory {
+public:
+    std::unique_ptr<tolvi::LocalAudioPlayer> makeLocalPlayer(const QUrl& file) override {
+        auto player = std::make_unique<StillPlayer>(file);
+        last = player.get();
+        return player;
+    }
+    std::unique_ptr<tolvi::StreamPlayer> makeStreamPlayer(const QUrl&) override { return nullptr; }
+    StillPlayer* last = nullptr;
+};
+
+struct Playing {
+    StillPlayers players;
+    vorodudov::DefaultsStore store{home().filePath(QStringLiteral("defaults.sqlite3"))};
+    std::unique_ptr<tolvi::TolviModel> model;
+    std::unique_ptr<tolvi::TrackProgress> progress;
+    QImage surface;
+
+    Playing() {
+        application();
+        tolvi::TolviModel::Services services;
+        services.clock = &vorodudov::SystemClock::shared();
+        services.store = &store;
+        services.players = &players;
+        services.runClock = false;
+        model = std::make_unique<tolvi::TolviModel>(services);
+        model->selectGroup(vorodudov::SoundGroup::waves, QStringLiteral("waves_1"));
+        model->playAudio();
+        progress = std::make_unique<tolvi::TrackProgress>(*model);
+        progress->resize(320, progress->sizeHint().height());
+        surface = QImage(progress->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        surface.setDevicePixelRatio(2);
+    }
+    void draw() {
+        surface.fill(Qt::black);
+        progress->render(&surface);
+    }
+};
+
+// One 0.25 s step of a playing track: the position moves, the bar and the
+// readouts are drawn again (at 2x, as on a high-density screen).
+void BM_TrackProgressRedraw(benchmark::State& state) {
+    Playing playing;
+    if (!playing.players.last) {
+        state.SkipWithError("the shipped waves loop was not found");
+        return;
+    }
+    for (auto _ : state) {
+        playing.players.last->time += 0.25;
+        if (playing.players.last->time > 1700) playing.players.last->time = 0;
+        playing.progress->refresh();
+        playing.draw();
+    }
+}
+BENCHMARK(BM_TrackProgressRedraw)->Unit(benchmark::kMicrosecond);
+
+// A step in which nothing changed: reading the position and comparing.
+void BM_TrackProgressStepWithoutChange(benchmark::State& state) {
+    Playing playing;
+    for (auto _ : state) playing.progress->refresh();
+}
+BENCHMARK(BM_TrackProgressStepWithoutChange)->Unit(benchmark::kMicrosecond);
+
+// A selected segment's shadow, from the cache, into a 2x surface.
+void BM_CachedShadow(benchmark::State& state) {
+    application();
+    QImage surface(400, 100, QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(2);
+    const QPainterPath shape =
+        tolvi::Glass::path(QRectF(20, 10, 80, 28), tolvi::Glass::Shape::capsule);
+    for (auto _ : state) {
+        QPainter painter(&surface);
+        tolvi::Shadow::paint(painter, shape, QColor::fromRgbF(0, 0, 0, 0.1), 2, QPointF(0, 1));
+    }
+}
+BENCHMARK(BM_CachedShadow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
