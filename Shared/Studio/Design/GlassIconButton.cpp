@@ -14,7 +14,6 @@ GlassCircleButton::GlassCircleButton(const QString& title, const QString& symbol
     setTitle(title);
     setFixedSize(look_.side, look_.side);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::ArrowCursor);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }

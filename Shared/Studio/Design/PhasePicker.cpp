@@ -1,12 +1,10 @@
 #include "Shared/Studio/Design/PhasePicker.h"
 
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "Core/AppLanguage.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/CapsuleSegments.h"
 #include "Shared/Studio/Design/DezedEdire.h"
 
 namespace tolvi {
@@ -26,16 +24,13 @@ int indexOf(FocusPhase phase) {
 }  // namespace
 
 PhasePicker::PhasePicker(TolviModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), shown_(model.session().phase) {
-    segments_ = new CapsuleSegments(phaseLabels(), {DezedEdire::clay(), DezedEdire::forest()},
-                                    vorodudov::appText(QStringLiteral("Timer Type")), this);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(segments_);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    segments_->setSelected(indexOf(shown_), false);
+    : CapsuleSegments(phaseLabels(), {DezedEdire::clay(), DezedEdire::forest()},
+                      vorodudov::appText(QStringLiteral("Timer Type")), parent),
+      model_(model),
+      shown_(model.session().phase) {
+    setSelected(indexOf(shown_), false);
 
-    connect(segments_, &CapsuleSegments::segmentPressed, this,
+    connect(this, &CapsuleSegments::segmentPressed, this,
             [this](int index) { press(FocusPhase::allCases().value(index)); });
     connect(&model_, &TolviModel::sessionChanged, this, &PhasePicker::sessionChanged);
     connect(&model_, &TolviModel::languageChanged, this, &PhasePicker::relabel);
@@ -63,10 +58,6 @@ bool PhasePicker::questionOpen() const {
 
 QMessageBox* PhasePicker::question() const {
     return question_;
-}
-
-QSize PhasePicker::sizeHint() const {
-    return segments_->sizeHint();
 }
 
 bool PhasePicker::focusUnderway() const {
@@ -130,7 +121,7 @@ void PhasePicker::sessionChanged() {
     const FocusPhase phase = model_.session().phase;
     if (phase != shown_) {
         shown_ = phase;
-        segments_->setSelected(indexOf(phase));
+        setSelected(indexOf(phase));
     }
     // A question about a focus phase that is no longer under way would act on
     // a session it was not asked about (a break that began by itself): close
@@ -139,9 +130,8 @@ void PhasePicker::sessionChanged() {
 }
 
 void PhasePicker::relabel() {
-    segments_->setLabels(phaseLabels());
-    segments_->setAccessibleName(vorodudov::appText(QStringLiteral("Timer Type")));
-    updateGeometry();
+    setLabels(phaseLabels());
+    setAccessibleName(vorodudov::appText(QStringLiteral("Timer Type")));
 }
 
 }  // namespace tolvi

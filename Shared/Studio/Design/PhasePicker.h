@@ -5,20 +5,21 @@
 #include <optional>
 
 #include "Core/FocusSession.h"
+#include "Shared/Studio/Design/CapsuleSegments.h"
 
 class QMessageBox;
 class QAbstractButton;
 
 namespace tolvi {
 
-class CapsuleSegments;
 class TolviModel;
 
 // The switch between focus and break. It shows the session's phase; pressing
 // the other phase configures it at once, except when a focus phase is under
 // way (running, or paused part-way): then it asks "End this focus session?"
-// in a window-modal question, and only "Start …" switches.
-class PhasePicker : public QWidget {
+// in a window-modal question, and only "Start …" switches. For accessibility
+// it is the group "Timer Type" of two radio buttons.
+class PhasePicker : public CapsuleSegments {
     Q_OBJECT
 public:
     explicit PhasePicker(TolviModel& model, QWidget* parent = nullptr);
@@ -28,9 +29,6 @@ public:
     bool questionOpen() const;
     // The question while it is open, for tests and the tray panel.
     QMessageBox* question() const;
-    CapsuleSegments* segments() const { return segments_; }
-
-    QSize sizeHint() const override;
 
 signals:
     void questionOpenChanged(bool open);
@@ -44,7 +42,6 @@ private:
     void relabel();
 
     TolviModel& model_;
-    CapsuleSegments* segments_;
     vorodudov::FocusPhase shown_;
     // The phase the open question would switch to.
     std::optional<vorodudov::FocusPhase> leaving_;

@@ -60,6 +60,7 @@ void Spring::updateState(QAbstractAnimation::State newState, QAbstractAnimation:
 
 void Spring::animateTo(const QVariant& to) {
     if (state() == Running && endValue() == to) return;
+    if (state() != Running && currentValue() == to) return;
     const QVariant from = currentValue().isValid() ? currentValue() : to;
     stop();
     setStartValue(from);

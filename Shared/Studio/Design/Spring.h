@@ -24,7 +24,7 @@ public:
     static double settleTime(double response, double damping);
 
     // Springs from the value shown now (or `to` when there is none) to `to`;
-    // nothing when it is heading there already.
+    // nothing when it is heading there already or stands there.
     void animateTo(const QVariant& to);
     // Stands still at `value`; the next animateTo() starts there.
     void jumpTo(const QVariant& value);

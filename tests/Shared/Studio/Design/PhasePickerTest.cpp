@@ -54,7 +54,7 @@ protected:
         return *picker;
     }
     void press(FocusPhase phase) {
-        QAbstractButton* segment = picker->segments()->segment(phase == FocusPhase::focus ? 0 : 1);
+        QAbstractButton* segment = picker->segment(phase == FocusPhase::focus ? 0 : 1);
         QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
     }
     // A focus phase started and paused after a minute.
@@ -202,7 +202,7 @@ TEST_F(PhasePickerTest, AStaleQuestionClosesAsKeepFocusing) {
 
 TEST_F(PhasePickerTest, SelectionSlidesOnASpringAndStandsStillUnderReduceMotion) {
     makePicker();
-    CapsuleSegments* segments = picker->segments();
+    CapsuleSegments* segments = picker.get();
     EXPECT_EQ(segments->selectionPosition(), 0);
     const QRectF from = segments->selectionRect();
     model->configure(FocusPhase::rest);
@@ -242,7 +242,7 @@ TEST_F(PhasePickerTest, LooksInLightAndDarkEnglishAndKorean) {
         const QImage shot = test::grab(*picker, window, 2);
         test::saveShot(
             shot, QString("design-phase-picker-%1-%2").arg(c.language, c.dark ? "dark" : "light"));
-        CapsuleSegments* segments = picker->segments();
+        CapsuleSegments* segments = picker.get();
         EXPECT_EQ(picker->size(), QSize(segments->sizeHint()));
         EXPECT_EQ(picker->height(), 28 + 2 * 3);
 
@@ -318,8 +318,8 @@ TEST_F(PhasePickerTest, KoreanQuestionAndTheWholeCapsuleTakesClicks) {
     model->start();
     makePicker();
     // The margin beyond the break segment's right end still belongs to it.
-    QTest::mouseClick(picker->segments(), Qt::LeftButton, {},
-                      QPoint(picker->segments()->width() - 1, picker->segments()->height() - 1));
+    QTest::mouseClick(picker.get(), Qt::LeftButton, {},
+                      QPoint(picker->width() - 1, picker->height() - 1));
     ASSERT_TRUE(picker->questionOpen());
     QMessageBox* box = picker->question();
     EXPECT_EQ(box->text(), QString::fromUtf8("이번 집중을 끝낼까요?"));
