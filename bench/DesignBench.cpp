@@ -9,12 +9,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Core/DefaultsStore.h"
-#include "Shared/Engine/AudioPlayerFactory.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/TrackProgress.h"
 #include "Shared/Studio/Design/Glass.h"
 #include "Shared/Studio/Design/Shadow.h"
+#include "tests/support/ModelHarness.h"
 
 namespace {
 
@@ -38,58 +37,18 @@ QApplication& application() {
     return *app;
 }
 
-// A silent player whose position the benchmark moves.
-class StillPlayer : public tolvi::LocalAudioPlayer {
-public:
-    explicit StillPlayer(QUrl url) : url_(std::move(url)) {}
-    QUrl url() const override { return url_; }
-    bool play() override { return playing = true; }
-    void pause() override { playing = false; }
-    void stop() override { playing = false; }
-    bool isPlaying() const override { return playing; }
-    float volume() const override { return 1; }
-    void setVolume(float) override {}
-    int numberOfLoops() const override { return -1; }
-    void setNumberOfLoops(int) override {}
-    double duration() const override { return 1800; }
-    double currentTime() const override { return time; }
-    void setCurrentTime(double seconds) override { time = seconds; }
-
-    bool playing = false;
-    double time = 0;
-
-private:
-    QUrl url_;
-};
-
-class StillPlayers : public tolvi::AudioPlayerFactory {
-public:
-    std::unique_ptr<tolvi::LocalAudioPlayer> makeLocalPlayer(const QUrl& file) override {
-        auto player = std::make_unique<StillPlayer>(file);
-        last = player.get();
-        return player;
-    }
-    std::unique_ptr<tolvi::StreamPlayer> makeStreamPlayer(const QUrl&) override { return nullptr; }
-    StillPlayer* last = nullptr;
-};
-
 struct Playing {
-    StillPlayers players;
-    vorodudov::DefaultsStore store{home().filePath(QStringLiteral("defaults.sqlite3"))};
+    tolvi::test::ModelHarness harness;
     std::unique_ptr<tolvi::TolviModel> model;
     std::unique_ptr<tolvi::TrackProgress> progress;
     QImage surface;
 
     Playing() {
         application();
-        tolvi::TolviModel::Services services;
-        services.clock = &vorodudov::SystemClock::shared();
-        services.store = &store;
-        services.players = &players;
-        services.runClock = false;
-        model = std::make_unique<tolvi::TolviModel>(services);
+        model = harness.makeModel();
         model->selectGroup(vorodudov::SoundGroup::waves, QStringLiteral("waves_1"));
         model->playAudio();
+        if (auto* player = harness.players.local()) player->durationValue = 1800;
         progress = std::make_unique<tolvi::TrackProgress>(*model);
         progress->resize(320, progress->sizeHint().height());
         surface = QImage(progress->size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -105,13 +64,14 @@ struct Playing {
 // readouts are drawn again (at 2x, as on a high-density screen).
 void BM_TrackProgressRedraw(benchmark::State& state) {
     Playing playing;
-    if (!playing.players.last) {
+    tolvi::test::FakeLocalPlayer* player = playing.harness.players.local();
+    if (!player) {
         state.SkipWithError("the shipped waves loop was not found");
         return;
     }
     for (auto _ : state) {
-        playing.players.last->time += 0.25;
-        if (playing.players.last->time > 1700) playing.players.last->time = 0;
+        player->time += 0.25;
+        if (player->time > 1700) player->time = 0;
         playing.progress->refresh();
         playing.draw();
     }

@@ -50,7 +50,7 @@ TrackProgress::TrackProgress(TolviModel& model, QWidget* parent) : QWidget(paren
     timer_.setInterval(250);
     connect(&timer_, &QTimer::timeout, this, &TrackProgress::refresh);
     connect(&model_, &TolviModel::playingChanged, this, &TrackProgress::playingChanged);
-    connect(&model_, &TolviModel::sessionChanged, this, &TrackProgress::refresh);
+    connect(&model_, &TolviModel::soundSelectionChanged, this, &TrackProgress::refresh);
     connect(&model_, &TolviModel::catalogChanged, this, &TrackProgress::refresh);
     playingChanged();
 }

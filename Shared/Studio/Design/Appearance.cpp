@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include "Core/DefaultsStore.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Studio/Design/DezedEdire.h"
 #include "Shared/Studio/Design/PortalSettings.h"
 
@@ -30,8 +31,6 @@ void setGroups(QPalette& palette, QPalette::ColorRole role, const QColor& active
 }
 }  // namespace
 
-const QString Appearance::key = QStringLiteral("native.appearance");
-
 Appearance& Appearance::instance() {
     static Appearance* const appearance = new Appearance();
     return *appearance;
@@ -39,6 +38,10 @@ Appearance& Appearance::instance() {
 
 void Appearance::setPortal(PortalSettings* portal) {
     instance().follow(portal);
+}
+
+void Appearance::setStore(vorodudov::DefaultsStore* store) {
+    instance().store_ = store;
 }
 
 void Appearance::follow(PortalSettings* portal) {
@@ -71,9 +74,13 @@ void Appearance::setScheme(ColorScheme scheme) {
 
 void Appearance::apply(std::optional<QString> name) {
     Appearance& self = instance();
-    self.choice_ =
-        name ? *name
-             : vorodudov::DefaultsStore::standard().text(key).value_or(QStringLiteral("system"));
+    if (name) {
+        self.choice_ = *name;
+    } else if (self.store_) {
+        self.choice_ = vorodudov::Setting(*self.store_, vorodudov::keys::appearance).value();
+    } else {
+        self.choice_.clear();
+    }
     self.applied_ = true;
     self.update();
 }

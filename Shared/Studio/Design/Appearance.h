@@ -8,6 +8,13 @@
 namespace tolvi {
 
 class PortalSettings;
+}  // namespace tolvi
+
+namespace vorodudov {
+class DefaultsStore;
+}
+
+namespace tolvi {
 
 // Light or dark: our own Fusion palettes, chosen by the user's setting or,
 // for "system", by the desktop's colour scheme. Without a portal the system
@@ -24,9 +31,12 @@ public:
     // The desktop settings that "system" follows; none: light.
     static void setPortal(PortalSettings* portal);
 
+    // The store whose "native.appearance" apply() reads when given no name.
+    static void setStore(vorodudov::DefaultsStore* store);
+
     // "dark" or "light" set that palette; any other name follows the desktop.
-    // Nothing given: the stored "native.appearance" ("system" when absent).
-    // Needs a QApplication.
+    // Nothing given: the stored "native.appearance" (the desktop's when
+    // absent or when no store is set). Needs a QApplication.
     static void apply(std::optional<QString> name = std::nullopt);
 
     static bool isDark();
@@ -35,9 +45,6 @@ public:
 
     // Our palettes: Fusion colours with the clay accent as `Highlight`.
     static QPalette palette(bool dark);
-
-    // The defaults key of the stored choice.
-    static const QString key;
 
 signals:
     void darkChanged(bool dark);
@@ -51,6 +58,7 @@ private:
     void update();
 
     PortalSettings* portal_ = nullptr;
+    vorodudov::DefaultsStore* store_ = nullptr;
     QMetaObject::Connection portalConnection_;
     QMetaObject::Connection portalGone_;
     QString choice_ = QStringLiteral("system");

@@ -32,7 +32,11 @@ PhasePicker::PhasePicker(TolviModel& model, QWidget* parent)
 
     connect(this, &CapsuleSegments::segmentPressed, this,
             [this](int index) { press(FocusPhase::allCases().value(index)); });
-    connect(&model_, &TolviModel::sessionChanged, this, &PhasePicker::sessionChanged);
+    // The phase moves the selection; any of the three can end the focus phase
+    // an open question is about (a reset changes only the time left).
+    connect(&model_, &TolviModel::phaseChanged, this, &PhasePicker::sessionChanged);
+    connect(&model_, &TolviModel::runningChanged, this, &PhasePicker::sessionChanged);
+    connect(&model_, &TolviModel::timeTextChanged, this, &PhasePicker::sessionChanged);
     connect(&model_, &TolviModel::languageChanged, this, &PhasePicker::relabel);
     connect(&model_, &TolviModel::recordingEnabledChanged, this, [this] {
         if (question_) {

@@ -13,6 +13,7 @@
 #include "Shared/Studio/Design/ReduceMotion.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempHome.h"
 
 namespace tolvi {
 namespace {
@@ -27,12 +28,12 @@ protected:
         use("en");
     }
     void TearDown() override {
-        vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key);
+        test::languageStore().remove(vorodudov::AppLanguage::key);
         qunsetenv(ReduceMotion::environmentVariable);
         ReduceMotion::setPortal(nullptr);
     }
     static void use(const char* language) {
-        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, language);
+        test::languageStore().setText(vorodudov::AppLanguage::key, language);
     }
     static void reduceMotion(bool on) {
         qputenv(ReduceMotion::environmentVariable, on ? "1" : "0");

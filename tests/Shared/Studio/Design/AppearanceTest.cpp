@@ -4,7 +4,10 @@
 #include <QSignalSpy>
 #include <QStyle>
 
+#include <QTemporaryDir>
+
 #include "Core/DefaultsStore.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Studio/Design/Appearance.h"
 #include "Shared/Studio/Design/DezedEdire.h"
 #include "Shared/Studio/Design/ReduceMotion.h"
@@ -21,12 +24,16 @@ const QString kKde = QStringLiteral("org.kde.kdeglobals.KDE");
 class AppearanceTest : public ::testing::Test {
 protected:
     test::FakePortalSettings portal;
+    QTemporaryDir dir;
+    vorodudov::DefaultsStore store{dir.filePath("defaults.sqlite3")};
+    vorodudov::Setting<QString> stored{store, vorodudov::keys::appearance};
 
+    void SetUp() override { Appearance::setStore(&store); }
     void TearDown() override {
         Appearance::setPortal(nullptr);
+        Appearance::setStore(nullptr);
         ReduceMotion::setPortal(nullptr);
         qunsetenv(ReduceMotion::environmentVariable);
-        vorodudov::DefaultsStore::standard().remove(Appearance::key);
         Appearance::apply(QStringLiteral("light"));
     }
 };
@@ -55,9 +62,9 @@ TEST_F(AppearanceTest, ChoiceAndDesktopSchemeDecideDarkness) {
         portal.values.clear();
         if (c.scheme) portal.values.insert({kAppearance, "color-scheme"}, *c.scheme);
         if (c.stored) {
-            vorodudov::DefaultsStore::standard().setText(Appearance::key, *c.stored);
+            stored.set(*c.stored);
         } else {
-            vorodudov::DefaultsStore::standard().remove(Appearance::key);
+            stored.remove();
         }
         Appearance::setPortal(&portal);
         Appearance::apply(c.given);
@@ -95,6 +102,11 @@ TEST_F(AppearanceTest, SystemFollowsTheDesktopAsItChanges) {
     EXPECT_EQ(Appearance::colorScheme(), Appearance::preferDark);
     // Back to "system": dark at once.
     Appearance::apply(QStringLiteral("system"));
+    EXPECT_TRUE(Appearance::isDark());
+    // Without a store nothing is stored: the desktop decides.
+    stored.set(QStringLiteral("light"));
+    Appearance::setStore(nullptr);
+    Appearance::apply();
     EXPECT_TRUE(Appearance::isDark());
     // The portal goes away: light.
     Appearance::setPortal(nullptr);

@@ -14,6 +14,7 @@
 #include "Shared/Studio/Design/Theme.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempHome.h"
 
 namespace tolvi {
 namespace {
@@ -24,11 +25,9 @@ protected:
         test::warmUpFonts();
         use("en");
     }
-    void TearDown() override {
-        vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key);
-    }
+    void TearDown() override { test::languageStore().remove(vorodudov::AppLanguage::key); }
     static void use(const char* language) {
-        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, language);
+        test::languageStore().setText(vorodudov::AppLanguage::key, language);
     }
     // The colour of the ink furthest from `base` inside `box`.
     static QColor inkIn(const QImage& image, const QRectF& box, const QColor& base) {

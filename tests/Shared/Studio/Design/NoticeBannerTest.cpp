@@ -13,6 +13,7 @@
 #include "Shared/Studio/Design/Typography.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempHome.h"
 
 namespace tolvi {
 namespace {
@@ -23,11 +24,9 @@ protected:
         test::warmUpFonts();
         use("en");
     }
-    void TearDown() override {
-        vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key);
-    }
+    void TearDown() override { test::languageStore().remove(vorodudov::AppLanguage::key); }
     static void use(const char* language) {
-        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, language);
+        test::languageStore().setText(vorodudov::AppLanguage::key, language);
     }
     static std::unique_ptr<NoticeBanner> banner(const QString& text,
                                                 std::function<void()> dismiss = {}) {

@@ -233,7 +233,7 @@ TEST_F(PhasePickerTest, LooksInLightAndDarkEnglishAndKorean) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.dark ? " dark" : " light"));
-        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, c.language);
+        store->setText(vorodudov::AppLanguage::key, c.language);
         freshModel();
         model->configure(c.phase);
         makePicker(c.dark);
@@ -313,7 +313,7 @@ TEST_F(PhasePickerTest, LooksInLightAndDarkEnglishAndKorean) {
 }
 
 TEST_F(PhasePickerTest, KoreanQuestionAndTheWholeCapsuleTakesClicks) {
-    vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key, "ko");
+    store->setText(vorodudov::AppLanguage::key, "ko");
     freshModel();
     model->start();
     makePicker();
