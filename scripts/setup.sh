@@ -13,13 +13,15 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libicu-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev
-  libsodium-dev
+  libsodium-dev libssl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # DejaVu Sans ExtraLight, the light weight, is only in -extra
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils pulseaudio dbus dbus-x11 playerctl
   sox python3
+  # update tests: a certificate made at test time, feeds signed by minisign
+  openssl minisign
 )
 
 missing=()

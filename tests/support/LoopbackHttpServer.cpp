@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -29,6 +30,10 @@ QByteArray reason(int status) {
             return "OK";
         case 206:
             return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
         case 416:
             return "Range Not Satisfiable";
         case 404:
@@ -42,30 +47,46 @@ QByteArray reason(int status) {
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : QObject(parent) {
-    connect(&server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
+LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
+    : QObject(parent), server_(std::make_unique<QTcpServer>()) {
+    connect(server_.get(), &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     // The sockets die with the server, after this object's members: they must
     // not call back into it.
-    for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) {
+    for (QTcpSocket* socket : server_->findChildren<QTcpSocket*>()) {
         socket->disconnect(this);
         socket->abort();
     }
     qDeleteAll(connections_);
 }
 
+void LoopbackHttpServer::useTls(const QSslConfiguration& configuration) {
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    // A TLS connection is handed over once its handshake is done.
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &LoopbackHttpServer::onNewConnection);
+    server_ = std::move(server);
+    tls_ = true;
+}
+
 bool LoopbackHttpServer::listen() {
-    return server_.listen(QHostAddress::LocalHost, 0);
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
+
+QString LoopbackHttpServer::scheme() const {
+    return tls_ ? QStringLiteral("https") : QStringLiteral("http");
 }
 
 QUrl LoopbackHttpServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme()).arg(server_->serverPort()));
 }
 
 QUrl LoopbackHttpServer::url(const QString& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme()).arg(server_->serverPort()).arg(path));
 }
 
 void LoopbackHttpServer::setResponse(const QString& path, const Response& response) {
@@ -96,7 +117,7 @@ void LoopbackHttpServer::closeAll() {
 }
 
 void LoopbackHttpServer::onNewConnection() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         connections_.insert(socket, new Connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendMore(socket); });
@@ -167,6 +188,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket) {
         head += "Content-Range: bytes " + QByteArray::number(first) + '-' +
                 QByteArray::number(last) + '/' + QByteArray::number(size) + "\r\n";
     }
+    for (const auto& [name, value] : r.headers) head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     sendMore(socket);
@@ -192,7 +214,13 @@ void LoopbackHttpServer::sendMore(QTcpSocket* socket) {
     }
     c->closing = true;
     if (c->response.abortAfterSending) {
-        socket->abort();
+        // A TLS socket must not be reset from inside its own signal: its
+        // backend is freed while the caller still uses it.
+        if (tls_) {
+            QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        } else {
+            socket->abort();
+        }
     } else {
         socket->disconnectFromHost();
     }

@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -16,6 +20,7 @@ namespace tolvi::test {
 // path answers with a fixed response; a response can be cut short, can stall
 // half way (until the client gives up) or can send more than it announced.
 // A 200 response also answers byte ranges (players seek with them) and HEAD.
+// Given a TLS configuration before it listens, it speaks https instead.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 
@@ -31,6 +36,8 @@ public:
         // Resets the connection after the bytes sent instead of closing it.
         bool abortAfterSending = false;
         QByteArray contentType = "application/octet-stream";
+        // More header lines, such as a redirect's "Location".
+        QList<std::pair<QByteArray, QByteArray>> headers;
 
         static Response answer(int status, QByteArray body) {
             Response r;
@@ -38,17 +45,25 @@ public:
             r.body = std::move(body);
             return r;
         }
+        // A redirect to `location`.
+        static Response redirect(int status, const QUrl& location) {
+            Response r = answer(status, {});
+            r.headers.append({"Location", location.toEncoded()});
+            return r;
+        }
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
     ~LoopbackHttpServer() override;
 
+    // Serves https with this certificate and key from the next listen() on.
+    void useTls(const QSslConfiguration& configuration);
     // Listens on 127.0.0.1 with a free port.
     bool listen();
-    // "http://127.0.0.1:<port>/"
+    // "http://127.0.0.1:<port>/" ("https" with TLS)
     QUrl baseUrl() const;
 
-    // "http://127.0.0.1:<port><path>"
+    // "http://127.0.0.1:<port><path>" ("https" with TLS)
     QUrl url(const QString& path) const;
 
     void setResponse(const QString& path, const Response& response);
@@ -57,7 +72,8 @@ public:
     // Announces the whole body but closes the connection after `bytes` of it,
     // every time it is asked for.
     void serveBroken(const QString& path, const QByteArray& body, qint64 bytes);
-    // Every request path received, in order.
+    // Every request path received, in order. A client that refuses the
+    // server's certificate never gets as far as a request.
     QStringList requests() const { return requests_; }
     // Body bytes written to clients for `path`, summed over its requests.
     qint64 bodyBytesSent(const QString& path) const { return sent_.value(path); }
@@ -77,7 +93,10 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void sendMore(QTcpSocket* socket);
 
-    QTcpServer server_;
+    QString scheme() const;
+
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_ = false;
     QHash<QString, Response> responses_;
     QHash<QTcpSocket*, Connection*> connections_;
     QStringList requests_;

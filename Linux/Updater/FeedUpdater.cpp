@@ -1,0 +1,428 @@
+#include "Linux/Updater/FeedUpdater.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <algorithm>
+
+#include "Linux/Updater/Sha256.h"
+#include "Linux/Updater/UpdateInstaller.h"
+
+Q_LOGGING_CATEGORY(lcUpdates, "updates")
+
+namespace tolvi {
+
+using vorodudov::Instant;
+
+namespace {
+
+constexpr qint64 kReadBuffer = 1 << 20;
+
+QByteArray readSmall(const QString& path, qint64 limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit) return {};
+    return file.readAll();
+}
+
+const char* const kKeptSuffixes[] = {".tar", ".json", ".json.minisig"};
+
+bool writeSmall(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    return file.write(data) == data.size() && file.flush();
+}
+
+}  // namespace
+
+// A verified update in the cache: its signed feed and its archive.
+struct FeedUpdater::Kept {
+    UpdateFeed feed;
+    QString archive;
+};
+
+struct FeedUpdater::Download {
+    UpdateFeed feed;
+    QByteArray feedBytes;
+    QByteArray signature;
+    QFile file;
+    Sha256 hash;
+    qint64 received = 0;
+    bool failed = false;
+    QPointer<QNetworkReply> reply;
+};
+
+FeedUpdater::FeedUpdater(Services services, UpdateDelegate& delegate, QObject* parent)
+    : UpdateController(parent), services_(std::move(services)), delegate_(delegate) {
+    if (services_.arch.isEmpty()) services_.arch = QSysInfo::currentCpuArchitecture();
+    if (!services_.files) services_.files = std::make_shared<InstallerFiles>();
+    cache_ = services_.cacheFolder;
+    if (cache_.isEmpty()) {
+        cache_ = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                 QStringLiteral("/tolvi/updates");
+    }
+    // One timer for every check; no other wake-ups.
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::CoarseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { check(false); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &FeedUpdater::installOnQuit);
+}
+
+FeedUpdater::~FeedUpdater() {
+    if (download_ && download_->reply) {
+        download_->reply->disconnect(this);
+        download_->reply->abort();
+    }
+}
+
+Instant FeedUpdater::now() const {
+    return services_.clock ? services_.clock->now() : Instant::now();
+}
+
+void FeedUpdater::setCanCheck(bool value) {
+    if (canCheck_ == value) return;
+    canCheck_ = value;
+    emit canCheckForUpdatesChanged();
+}
+
+void FeedUpdater::start() {
+    if (started_) return;
+    started_ = true;
+    // Before anything else: an install cut short is undone.
+    UpdateInstaller installer(services_.prefix, services_.files);
+    if (!installer.recover()) qCWarning(lcUpdates) << "An unfinished update could not be undone";
+    prepareCache();
+
+    // A verified download that was never installed (the session ended before
+    // the application could quit) goes in now, before the first window.
+    std::optional<Kept> kept;
+    const QStringList names = QDir(cache_).entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    std::optional<UpdateVersion> best;
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".tar"))) continue;
+        const auto version = UpdateVersion::parse(name.chopped(4));
+        if (version && (!best || *version > *best)) {
+            if (auto found = keptUpdate(version->text())) {
+                kept = std::move(found);
+                best = version;
+            }
+        }
+    }
+    removeAllBut(kept ? kept->feed.version.text() : QString());
+    if (kept) {
+        ready_ = std::make_unique<Kept>(std::move(*kept));
+        if (install()) {
+            if (services_.release) services_.release();
+            if (services_.reexec) services_.reexec(services_.prefix + QStringLiteral("/bin/tolvi"));
+            qCWarning(lcUpdates) << "The updated application could not be started";
+        } else {
+            offer();
+        }
+    }
+    setCanCheck(true);
+    scheduleAt(now() + double(services_.firstCheckDelay.count()) / 1000.0);
+}
+
+void FeedUpdater::prepareCache() {
+    QDir().mkpath(cache_);
+    QFile::setPermissions(cache_,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void FeedUpdater::scheduleAt(Instant due) {
+    due_ = due;
+    const double seconds =
+        std::max(0.0, due_.secondsSinceReference() - now().secondsSinceReference());
+    timer_.start(std::chrono::milliseconds(qint64(std::min(seconds, 30.0 * 24 * 3600) * 1000)));
+}
+
+void FeedUpdater::resynchronizeSchedule() {
+    if (timer_.isActive()) scheduleAt(due_);
+}
+
+qint64 FeedUpdater::nextCheckIn() const {
+    return timer_.isActive() ? timer_.interval() : -1;
+}
+
+void FeedUpdater::checkForUpdates() {
+    if (!canCheck_) return;
+    check(true);
+}
+
+QNetworkRequest FeedUpdater::request(const QUrl& url) const {
+    QNetworkRequest request(url);
+    QSslConfiguration tls =
+        services_.tls ? *services_.tls : QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(3);
+    request.setTransferTimeout(int(services_.transferTimeout.count()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Tolvi/%1").arg(services_.running.text()));
+    return request;
+}
+
+void FeedUpdater::fetch(const QUrl& url, qint64 limit,
+                        std::function<void(std::optional<QByteArray>)> done) {
+    QNetworkReply* reply = network_.get(request(url));
+    auto body = std::make_shared<QByteArray>();
+    auto refused = std::make_shared<bool>(false);
+    auto refuse = [reply, refused] {
+        *refused = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limit, refuse] {
+        bool known = false;
+        const qint64 declared =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && declared > limit) refuse();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, limit, refused, refuse] {
+        if (*refused) return;
+        if (body->size() + reply->bytesAvailable() > limit) return refuse();
+        body->append(reply->readAll());
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, body, limit, refused, done] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!*refused && reply->error() == QNetworkReply::NoError && status == 200) {
+            body->append(reply->readAll());
+            if (body->size() <= limit) return done(*body);
+        }
+        done(std::nullopt);
+    });
+}
+
+void FeedUpdater::check(bool userAsked) {
+    if (busy_) return;
+    busy_ = true;
+    timer_.stop();
+    checkStarted_ = now();
+    setCanCheck(false);
+    // The address is used as it was given: QUrl would lowercase its scheme.
+    fetch(QUrl(services_.feedUrl), kMaxFeedSize, [this, userAsked](std::optional<QByteArray> feed) {
+        if (!feed) return checkFailed(userAsked);
+        fetch(QUrl(services_.feedUrl + QStringLiteral(".minisig")), kMaxSignatureSize,
+              [this, userAsked, feed](std::optional<QByteArray> signature) {
+                  if (!signature) return checkFailed(userAsked);
+                  checked(*feed, *signature, userAsked);
+              });
+    });
+}
+
+void FeedUpdater::checked(const QByteArray& feedBytes, const QByteArray& signature,
+                          bool userAsked) {
+    // Nothing of the feed is read before its signature holds.
+    const auto verdict = Minisign::verify(services_.publicKey, feedBytes, signature);
+    if (verdict != Minisign::Failure::none) {
+        qCWarning(lcUpdates) << "The update feed's signature does not verify:" << int(verdict);
+        return checkFailed(userAsked);
+    }
+    const auto feed = UpdateFeed::parse(feedBytes);
+    if (!feed) {
+        qCWarning(lcUpdates) << "The update feed is not one we read";
+        return checkFailed(userAsked);
+    }
+    if (feed->arch != services_.arch || feed->version <= services_.running) {
+        if (userAsked && services_.showOutcome) services_.showOutcome(CheckOutcome::upToDate);
+        return finishCheck();
+    }
+    if (ready_ && feed->version <= ready_->feed.version) {
+        // Downloaded already. Only the user's own check offers it again: a
+        // scheduled one would bring back a prompt the user closed, every day.
+        if (userAsked) offer();
+        return finishCheck();
+    }
+    download(*feed, feedBytes, signature);
+}
+
+void FeedUpdater::checkFailed(bool userAsked) {
+    delegate_.didAbortWithError();
+    if (userAsked && services_.showOutcome) services_.showOutcome(CheckOutcome::failed);
+    finishCheck();
+}
+
+void FeedUpdater::finishCheck() {
+    busy_ = false;
+    setCanCheck(true);
+    scheduleAt(checkStarted_ + double(services_.checkPeriod.count()) / 1000.0);
+}
+
+void FeedUpdater::download(const UpdateFeed& feed, const QByteArray& feedBytes,
+                           const QByteArray& signature) {
+    delegate_.willDownloadUpdate();
+    prepareCache();
+    download_ = std::make_unique<Download>();
+    Download& d = *download_;
+    d.feed = feed;
+    d.feedBytes = feedBytes;
+    d.signature = signature;
+    const QString part = cache_ + QLatin1Char('/') + feed.version.text() + QLatin1String(".part");
+    QFile::remove(part);
+    d.file.setFileName(part);
+    if (!d.file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return downloadFailed();
+
+    QNetworkReply* reply = network_.get(request(QUrl(feed.url)));
+    d.reply = reply;
+    // Streamed to the disk: memory stays flat whatever the size.
+    reply->setReadBufferSize(kReadBuffer);
+    auto refuse = [this, reply] {
+        download_->failed = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, refuse] {
+        bool known = false;
+        const qint64 declared =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && declared != download_->feed.size) refuse();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, refuse] {
+        Download& d = *download_;
+        if (d.failed) return;
+        const QByteArray chunk = reply->readAll();
+        d.received += chunk.size();
+        if (d.received > d.feed.size) return refuse();
+        d.hash.add(chunk);
+        if (d.file.write(chunk) != chunk.size()) refuse();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (download_->failed || reply->error() != QNetworkReply::NoError || status != 200)
+            return downloadFailed();
+        downloadFinished();
+    });
+}
+
+void FeedUpdater::downloadFinished() {
+    Download& d = *download_;
+    const QString base = cache_ + QLatin1Char('/') + d.feed.version.text();
+    const bool flushed = d.file.flush() && d.file.handle() >= 0 && ::fsync(d.file.handle()) == 0;
+    d.file.close();
+    if (!flushed || d.received != d.feed.size || d.hash.hexDigest() != d.feed.sha256) {
+        qCWarning(lcUpdates) << "The downloaded update does not match its feed";
+        return downloadFailed();
+    }
+    QFile::remove(base + QLatin1String(".tar"));
+    if (!writeSmall(base + QLatin1String(".json"), d.feedBytes) ||
+        !writeSmall(base + QLatin1String(".json.minisig"), d.signature) ||
+        !d.file.rename(base + QLatin1String(".tar")))
+        return downloadFailed();
+
+    // Only the newest update is kept.
+    removeAllBut(d.feed.version.text());
+    ready_ = std::make_unique<Kept>(Kept{d.feed, base + QLatin1String(".tar")});
+    installed_ = false;
+    download_.reset();
+    finishCheck();
+    offer();
+}
+
+void FeedUpdater::downloadFailed() {
+    if (download_) {
+        download_->file.close();
+        download_->file.remove();
+        download_.reset();
+    }
+    delegate_.failedToDownloadUpdate();
+    finishCheck();
+}
+
+void FeedUpdater::offer() {
+    delegate_.willInstallUpdateOnQuit([self = QPointer<FeedUpdater>(this)] {
+        if (self) self->installNow();
+    });
+}
+
+void FeedUpdater::removeAllBut(const QString& version) {
+    QStringList keep;
+    if (!version.isEmpty()) {
+        for (const char* suffix : kKeptSuffixes) keep << version + QLatin1String(suffix);
+    }
+    const QStringList names = QDir(cache_).entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (keep.contains(name)) continue;
+        const QString path = cache_ + QLatin1Char('/') + name;
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink()) {
+            QDir(path).removeRecursively();
+        } else {
+            QFile::remove(path);
+        }
+    }
+}
+
+std::optional<FeedUpdater::Kept> FeedUpdater::keptUpdate(const QString& version) const {
+    const QString base = cache_ + QLatin1Char('/') + version;
+    const QByteArray feedBytes = readSmall(base + QLatin1String(".json"), kMaxFeedSize);
+    const QByteArray signature =
+        readSmall(base + QLatin1String(".json.minisig"), kMaxSignatureSize);
+    if (Minisign::verify(services_.publicKey, feedBytes, signature) != Minisign::Failure::none)
+        return std::nullopt;
+    auto feed = UpdateFeed::parse(feedBytes);
+    const QString archive = base + QLatin1String(".tar");
+    if (!feed || feed->version.text() != version || feed->version <= services_.running ||
+        feed->arch != services_.arch || QFileInfo(archive).size() != feed->size ||
+        Sha256::ofFile(archive) != feed->sha256)
+        return std::nullopt;
+    return Kept{*feed, archive};
+}
+
+bool FeedUpdater::install() {
+    if (installed_) return true;
+    if (!ready_) return false;
+    // The archive is checked again: it has waited in the cache since.
+    const auto kept = keptUpdate(ready_->feed.version.text());
+    if (!kept) {
+        qCWarning(lcUpdates) << "The downloaded update is gone or changed";
+        return false;
+    }
+    UpdateInstaller installer(services_.prefix, services_.files);
+    const auto result = installer.install(kept->archive, kept->feed.size);
+    if (result != UpdateInstaller::Result::installed) {
+        qCWarning(lcUpdates).noquote() << "The update was not installed:" << installer.error();
+        // An archive we refuse now is refused every time: it is dropped.
+        if (result == UpdateInstaller::Result::refused) removeAllBut({});
+        return false;
+    }
+    installed_ = true;
+    removeAllBut({});
+    return true;
+}
+
+void FeedUpdater::installNow() {
+    if (services_.persist) services_.persist();
+    // A failure leaves the application running; it tries again when it quits.
+    if (!install()) return;
+    if (services_.release) services_.release();
+    if (services_.startDetached)
+        services_.startDetached(services_.prefix + QStringLiteral("/bin/tolvi"));
+    if (services_.quit) services_.quit();
+}
+
+void FeedUpdater::installOnQuit() {
+    if (!ready_ || installed_ || quitInstallTried_) return;
+    quitInstallTried_ = true;
+    install();
+}
+
+}  // namespace tolvi

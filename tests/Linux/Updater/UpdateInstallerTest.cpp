@@ -1,0 +1,226 @@
+// Installing an update archive into an installation prefix: what the reader
+// refuses, what a good archive changes, and how a failure or a kill half way
+// is undone.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QProcess>
+
+#include "Linux/Updater/UpdateInstaller.h"
+#include "Linux/Updater/UstarReader.h"
+#include "tests/Linux/Updater/FaultyFiles.h"
+#include "tests/Linux/Updater/TarWriter.h"
+#include "tests/Linux/Updater/TestPrefix.h"
+#include "tests/support/QtPrinters.h"
+
+namespace tolvi {
+namespace {
+
+using Result = UpdateInstaller::Result;
+using test::TarWriter;
+
+QString save(const QTemporaryDir& scratch, const QByteArray& archive) {
+    const QString path = scratch.filePath(QStringLiteral("update.tar"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(archive);
+    return path;
+}
+
+TEST(UpdateInstallerTest, hostileArchivesAreRefusedWithThePrefixUntouched) {
+    using Member = TarWriter::Member;
+    const QByteArray data = "payload";
+    Member symlink{"bin/tolvi", '2', 0777, {}};
+    symlink.link = "/etc/passwd";
+    Member hardLink{"bin/tolvi", '1', 0644, {}};
+    hardLink.link = "share/tolvi/Info.json";
+    Member oversized{"share/tolvi/big", '0', 0644, data};
+    oversized.declaredSize = 1 << 20;
+    Member gnu{"bin/tolvi", '0', 0755, data};
+    gnu.magic = QByteArray("ustar  \0", 8);
+    Member escapingPrefix{"x", '0', 0644, data};
+    escapingPrefix.prefix = "share/../..";
+    const struct {
+        const char* what;
+        QByteArray archive;
+    } cases[] = {
+        {"../x", TarWriter().file("../x", data).finish()},
+        {"bin/../../x", TarWriter().file("bin/../../x", data).finish()},
+        {"/etc/x", TarWriter().file("/etc/x", data).finish()},
+        {"./bin/tolvi", TarWriter().file("./bin/tolvi", data).finish()},
+        {"a symlink", TarWriter().add(symlink).finish()},
+        {"a hard link", TarWriter().add(hardLink).finish()},
+        {"a character device", TarWriter().add({"bin/tty", '3', 0644, {}}).finish()},
+        {"a block device", TarWriter().add({"bin/sda", '4', 0644, {}}).finish()},
+        {"a fifo", TarWriter().add({"bin/fifo", '6', 0644, {}}).finish()},
+        {"an extended header",
+         TarWriter().add({"PaxHeaders/x", 'x', 0644, "30 path=x\n"}).finish()},
+        {"a duplicate", TarWriter().file("bin/tolvi", data).file("bin/tolvi", data).finish()},
+        {"a path outside bin/ and share/", TarWriter().file("lib/libx.so", data).finish()},
+        {"a file at the top", TarWriter().file("tolvi", data).finish()},
+        {"bin as a file", TarWriter().file("bin", data).finish()},
+        {"a file where a folder is needed",
+         TarWriter().file("share/tolvi/x", data).file("share/tolvi/x/y", data).finish()},
+        {"a path climbing out through the prefix field", TarWriter().add(escapingPrefix).finish()},
+        {"an oversized entry", TarWriter().add(oversized).finish()},
+        {"GNU's own header form", TarWriter().add(gnu).finish()},
+        {"a bad checksum",
+         [&] {
+             QByteArray a = TarWriter().file("bin/tolvi", data).finish();
+             a[0] = 'B';
+             return a;
+         }()},
+        {"no end marker", TarWriter().file("bin/tolvi", data).finish().chopped(1024)},
+        {"a good member after a bad one",
+         TarWriter().file("bin/tolvi", data).file("../../evil", data).finish()},
+    };
+    for (const auto& c : cases) {
+        test::TestPrefix prefix;
+        const auto before = prefix.snapshot();
+        QTemporaryDir scratch;
+        const QString archive = save(scratch, c.archive);
+        UpdateInstaller installer(prefix.path);
+        EXPECT_EQ(installer.install(archive, c.archive.size()), Result::refused) << c.what;
+        EXPECT_EQ(prefix.snapshot(), before) << c.what;
+    }
+}
+
+TEST(UpdateInstallerTest, anArchiveOfAnotherSizeThanSignedIsRefused) {
+    test::TestPrefix prefix;
+    const auto before = prefix.snapshot();
+    QTemporaryDir scratch;
+    const QByteArray bytes = test::newRelease(scratch.path());
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString archive = save(scratch, bytes);
+    UpdateInstaller installer(prefix.path);
+    EXPECT_EQ(installer.install(archive, bytes.size() - 512), Result::refused);
+    EXPECT_EQ(installer.install(archive, bytes.size() + 512), Result::refused);
+    EXPECT_EQ(prefix.snapshot(), before);
+}
+
+TEST(UpdateInstallerTest, aGoodArchiveReplacesTheFilesAndKeepsTheOldOnes) {
+    test::TestPrefix prefix;
+    QTemporaryDir scratch;
+    const QByteArray bytes = test::newRelease(scratch.path());
+    ASSERT_FALSE(bytes.isEmpty());
+    UpdateInstaller installer(prefix.path);
+    ASSERT_EQ(installer.install(save(scratch, bytes), bytes.size()), Result::installed)
+        << installer.error().toStdString();
+
+    const auto after = prefix.snapshot();
+    const QString p = prefix.path;
+    // Modes come out as 0755 or 0644 whatever the archive says (setuid, 0666, 0600).
+    EXPECT_EQ(after.value("bin/tolvi"), "file 755 new tolvi");
+    EXPECT_EQ(after.value("share/tolvi/Info.json"), "file 644 new info");
+    EXPECT_EQ(after.value("share/tolvi/assets/b.txt"), "file 644 new b");
+    EXPECT_EQ(after.value("share/tolvi/fresh"), "folder 755");
+    EXPECT_EQ(after.value("share/tolvi/fresh/c.txt"), "file 644 new c");
+    // What the archive does not hold stays.
+    EXPECT_EQ(after.value("share/tolvi/assets/a.txt"), "file 644 old a");
+    // The desktop entry starts the program of this prefix, as make install writes it.
+    EXPECT_EQ(after.value("share/applications/app.tolvi.Tolvi.desktop"),
+              "file 644 [Desktop Entry]\nExec=" + p + "/bin/tolvi %u\nTryExec=" + p +
+                  "/bin/tolvi\n[Desktop Action start]\nExec=" + p + "/bin/tolvi tolvi://start\n");
+    // The replaced files are kept; nothing is left staged.
+    EXPECT_EQ(after.value(".tolvi-previous/bin/tolvi"), "file 755 old tolvi");
+    EXPECT_EQ(after.value(".tolvi-previous/share/tolvi/Info.json"), "file 644 old info");
+    EXPECT_FALSE(after.contains(".tolvi-update"));
+}
+
+TEST(UpdateInstallerTest, aPrefixWithSpacesGetsAQuotedExec) {
+    QTemporaryDir root;
+    const QString p = root.path() + "/my apps";
+    test::writeFile(p + "/bin/tolvi", "old", 0755);
+    QTemporaryDir scratch;
+    const QByteArray bytes = test::newRelease(scratch.path());
+    UpdateInstaller installer(p);
+    ASSERT_EQ(installer.install(save(scratch, bytes), bytes.size()), Result::installed);
+    const QByteArray entry = test::contentsOf(p + "/share/applications/app.tolvi.Tolvi.desktop");
+    EXPECT_TRUE(entry.contains("\nExec=\"" + p.toUtf8() + "/bin/tolvi\" %u\n"))
+        << entry.constData();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + p.toUtf8() + "/bin/tolvi\n")) << entry.constData();
+}
+
+TEST(UpdateInstallerTest, aFolderThatCannotBeWrittenStopsTheInstallBeforeItStarts) {
+    QTemporaryDir scratch;
+    const QByteArray bytes = test::newRelease(scratch.path());
+    for (const QString& folder : {QString(), QStringLiteral("/bin"), QStringLiteral("/share/tolvi"),
+                                  QStringLiteral("/share/applications")}) {
+        test::TestPrefix prefix;
+        const auto before = prefix.snapshot();
+        auto files = std::make_shared<test::FaultyFiles>();
+        files->readOnly.insert(prefix.path + folder);
+        UpdateInstaller installer(prefix.path, files);
+        EXPECT_EQ(installer.install(save(scratch, bytes), bytes.size()), Result::failed)
+            << folder.toStdString();
+        EXPECT_EQ(prefix.snapshot(), before) << folder.toStdString();
+    }
+}
+
+TEST(UpdateInstallerTest, aFileThatCannotBeReplacedHalfWayRollsEverythingBack) {
+    QTemporaryDir scratch;
+    const QByteArray bytes = test::newRelease(scratch.path());
+    // Each rename in turn fails: moving an old file aside or putting a new one in.
+    for (int k = 1; k <= 8; ++k) {
+        test::TestPrefix prefix;
+        const auto before = prefix.snapshot();
+        auto files = std::make_shared<test::FaultyFiles>();
+        files->faultAtRename = k;
+        UpdateInstaller installer(prefix.path, files);
+        EXPECT_EQ(installer.install(save(scratch, bytes), bytes.size()), Result::failed) << k;
+        EXPECT_EQ(prefix.snapshot(), before) << "rename " << k;
+        // And the next try goes through.
+        UpdateInstaller again(prefix.path);
+        EXPECT_EQ(again.install(save(scratch, bytes), bytes.size()), Result::installed) << k;
+    }
+}
+
+TEST(UpdateInstallerTest, anInstallKilledAtAnyFileIsRolledBackAtTheNextStart) {
+    QTemporaryDir scratch;
+    const QByteArray bytes = test::newRelease(scratch.path());
+    const QString archive = save(scratch, bytes);
+    // The release moves three old files aside and puts five new ones in: 8 renames.
+    for (int k = 1; k <= 8; ++k) {
+        test::TestPrefix prefix;
+        const auto before = prefix.snapshot();
+        QProcess killer;
+        killer.start(QStringLiteral(TOLVI_INSTALL_KILLER),
+                     {prefix.path, archive, QString::number(k)});
+        ASSERT_TRUE(killer.waitForFinished(30000));
+        ASSERT_EQ(killer.exitStatus(), QProcess::CrashExit) << "rename " << k;
+        EXPECT_NE(prefix.snapshot(), before) << "rename " << k;
+
+        UpdateInstaller next(prefix.path);
+        EXPECT_TRUE(next.recover());
+        EXPECT_EQ(prefix.snapshot(), before) << "rename " << k;
+    }
+}
+
+TEST(UpdateInstallerTest, theReaderMasksModesAndKeepsMembersInOrder) {
+    const QByteArray bytes = TarWriter()
+                                 .folder("bin/")
+                                 .file("bin/tolvi", "x", 06775)
+                                 .file("share/tolvi/a", "yy", 0600)
+                                 .add({"share/tolvi/b", '\0', 0711, "zzz"})
+                                 .finish();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    const auto entries = UstarReader::read(buffer, bytes.size(), &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    ASSERT_EQ(entries->size(), 4);
+    EXPECT_EQ((*entries)[0].path, "bin");
+    EXPECT_EQ((*entries)[0].kind, UstarEntry::Kind::directory);
+    EXPECT_EQ((*entries)[1].mode, 0755);
+    EXPECT_EQ((*entries)[2].mode, 0644);
+    EXPECT_EQ((*entries)[3].mode, 0755);
+    EXPECT_EQ((*entries)[3].size, 3);
+    buffer.seek((*entries)[3].dataOffset);
+    EXPECT_EQ(buffer.read(3), "zzz");
+    // A limit below the archive's size cuts it short: refused.
+    EXPECT_FALSE(UstarReader::read(buffer, 1024));
+}
+
+}  // namespace
+}  // namespace tolvi
