@@ -58,7 +58,6 @@ struct FeedUpdater::Download {
     Sha256 hash;
     qint64 received = 0;
     bool failed = false;
-    QPointer<QNetworkReply> reply;
 };
 
 FeedUpdater::FeedUpdater(Services services, UpdateDelegate& delegate, QObject* parent)
@@ -79,9 +78,10 @@ FeedUpdater::FeedUpdater(Services services, UpdateDelegate& delegate, QObject* p
 }
 
 FeedUpdater::~FeedUpdater() {
-    if (download_ && download_->reply) {
-        download_->reply->disconnect(this);
-        download_->reply->abort();
+    // Transfers still under way end without calling back into a half-gone updater.
+    for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>()) {
+        reply->disconnect(this);
+        reply->abort();
     }
 }
 
@@ -205,6 +205,9 @@ void FeedUpdater::fetch(const QUrl& url, qint64 limit,
             body->append(reply->readAll());
             if (body->size() <= limit) return done(*body);
         }
+        qCWarning(lcUpdates).noquote()
+            << "Could not read" << reply->url().toDisplayString() << "-"
+            << (*refused ? QStringLiteral("larger than expected") : reply->errorString());
         done(std::nullopt);
     });
 }
@@ -281,7 +284,6 @@ void FeedUpdater::download(const UpdateFeed& feed, const QByteArray& feedBytes,
         return downloadFailed();
 
     QNetworkReply* reply = network_.get(request(QUrl(feed.url)));
-    d.reply = reply;
     // Streamed to the disk: memory stays flat whatever the size.
     reply->setReadBufferSize(kReadBuffer);
     auto refuse = [this, reply] {
@@ -306,8 +308,12 @@ void FeedUpdater::download(const UpdateFeed& feed, const QByteArray& feedBytes,
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (download_->failed || reply->error() != QNetworkReply::NoError || status != 200)
+        if (download_->failed || reply->error() != QNetworkReply::NoError || status != 200) {
+            qCWarning(lcUpdates).noquote()
+                << "Could not download the update -"
+                << (download_->failed ? QStringLiteral("refused") : reply->errorString());
             return downloadFailed();
+        }
         downloadFinished();
     });
 }

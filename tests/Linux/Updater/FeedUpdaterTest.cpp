@@ -387,6 +387,22 @@ TEST(FeedUpdaterTest, canCheckIsFalseWhileACheckOrADownloadRuns) {
     EXPECT_EQ(w.delegate.calls, (QStringList{"will download", "will install"}));
 }
 
+TEST(FeedUpdaterTest, anUpdaterGoneMidDownloadCallsNothingBack) {
+    World w;
+    auto stalled = LoopbackHttpServer::Response::answer(200, w.item);
+    stalled.sendBytes = w.item.size() / 2;
+    stalled.stallAfterSending = true;
+    w.server.setResponse("/item.tar", stalled);
+    QSignalSpy stalls(&w.server, &LoopbackHttpServer::stalled);
+    auto updater = w.make();
+    updater->start();
+    ASSERT_TRUE(stalls.wait(20000));
+    updater.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(w.delegate.calls, QStringList{"will download"});
+    w.server.closeAll();
+}
+
 TEST(FeedUpdaterTest, theUsersCheckTellsItsOutcomeUnlessAnUpdateDownloads) {
     const struct {
         const char* what;
