@@ -18,7 +18,7 @@ packages=(
   # DejaVu Sans ExtraLight, the light weight, is only in -extra
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
   # headless desktop for the tests
-  xvfb xauth openbox xdotool x11-utils pulseaudio dbus dbus-x11 playerctl
+  xvfb xauth openbox xdotool x11-utils pulseaudio dbus dbus-x11 playerctl at-spi2-core
   sox python3
   # update tests: a certificate made at test time, feeds signed by minisign
   openssl minisign

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QTest>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "Linux/Updater/AppUpdater.h"
+#include "Linux/Updater/UpdateBanner.h"
+#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Studio/Design/Typography.h"
+#include "tests/support/FontWarmUp.h"
+#include "tests/support/ModelFixture.h"
+
+namespace tolvi::test {
+
+// Every Alert posted, with the accessible name of what posted it. Qt hands
+// events to the handler only while accessibility is on (a screen reader, or
+// the desktop tests' AT-SPI bus).
+inline QStringList& alerts() {
+    static QStringList posted;
+    return posted;
+}
+inline void recordAlert(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Alert) return;
+    QAccessibleInterface* source = event->accessibleInterface();
+    alerts() << (source ? source->text(QAccessible::Name) : QStringLiteral("?"));
+}
+
+// A model, an updater without a controller (tests call its callbacks), and a
+// stand-in for the studio window with one view filling it.
+class UpdateBannerFixture : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        warmUpFonts();
+        {
+            // Fontconfig keeps, and never frees, what it finds for a Hangul
+            // fallback of each face: found once here, outside the leak check.
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler disabled;
+#endif
+            for (const FontWeight weight : {FontWeight::medium, FontWeight::semibold})
+                (void)QFontMetrics(uiFont(13, weight))
+                    .horizontalAdvance(QString::fromUtf8("업데이트"));
+        }
+        alerts().clear();
+        previousHandler_ = QAccessible::installUpdateHandler(recordAlert);
+        model = makeModel();
+        updater = std::make_unique<AppUpdater>(AppUpdater::Services{});
+        host.resize(900, 660);
+        studio = new QWidget(&host);
+        studio->setGeometry(host.rect());
+        host.show();
+    }
+    void TearDown() override {
+        QAccessible::installUpdateHandler(previousHandler_);
+        qunsetenv(ReduceMotion::environmentVariable);
+        ReduceMotion::setPortal(nullptr);
+        ModelFixture::TearDown();
+    }
+
+    UpdateBanner& makeBanner() {
+        banner = std::make_unique<UpdateBanner>(*model, *updater, &host);
+        settle();
+        return *banner;
+    }
+    // Lets every move and fade run to its end.
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (Spring* spring : banner->findChildren<Spring*>())
+                    if (spring->state() == QAbstractAnimation::Running) return false;
+                return true;
+            },
+            5000));
+    }
+    void ready(std::function<void()> action = [] {}) {
+        updater->willInstallUpdateOnQuit(std::move(action));
+    }
+    static void reduceMotion(bool on) {
+        qputenv(ReduceMotion::environmentVariable, on ? "1" : "0");
+        ReduceMotion::setPortal(nullptr);
+    }
+
+    QWidget host;
+    QWidget* studio = nullptr;
+    std::unique_ptr<TolviModel> model;
+    std::unique_ptr<AppUpdater> updater;
+    std::unique_ptr<UpdateBanner> banner;
+
+private:
+    QAccessible::UpdateHandler previousHandler_ = nullptr;
+};
+
+}  // namespace tolvi::test
