@@ -173,6 +173,8 @@ QNetworkRequest FeedUpdater::request(const QUrl& url) const {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // The bytes as they were signed: no transparent decompression.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Tolvi/%1").arg(services_.running.text()));
     return request;
