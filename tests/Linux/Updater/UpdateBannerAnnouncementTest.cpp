@@ -20,7 +20,9 @@ class UpdateBannerAnnouncementTest : public test::UpdateBannerFixture {
 protected:
     void SetUp() override {
         // Starts the desktop's accessibility bus; Qt's bridge turns on when it
-        // appears (the environment makes it count as a screen reader).
+        // appears, acting as if a screen reader listened (it reads this
+        // variable then, and the bus appears only now).
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
             "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
         test::UpdateBannerFixture::SetUp();

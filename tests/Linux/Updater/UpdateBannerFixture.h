@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QFontMetrics>
 #include <QTest>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "Linux/Updater/AppUpdater.h"
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Studio/Design/ReduceMotion.h"
 #include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Typography.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/ModelFixture.h"
 
@@ -41,16 +35,6 @@ protected:
     void SetUp() override {
         ModelFixture::SetUp();
         warmUpFonts();
-        {
-            // Fontconfig keeps, and never frees, what it finds for a Hangul
-            // fallback of each face: found once here, outside the leak check.
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler disabled;
-#endif
-            for (const FontWeight weight : {FontWeight::medium, FontWeight::semibold})
-                (void)QFontMetrics(uiFont(13, weight))
-                    .horizontalAdvance(QString::fromUtf8("업데이트"));
-        }
         alerts().clear();
         previousHandler_ = QAccessible::installUpdateHandler(recordAlert);
         model = makeModel();

@@ -14,13 +14,13 @@
 #include "Linux/Updater/UpdateCheckAlert.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TempHome.h"
 
 namespace tolvi {
 namespace {
 
 using Outcome = FeedUpdater::CheckOutcome;
 using vorodudov::AppLanguage;
-using vorodudov::DefaultsStore;
 
 TEST(UpdateCheckAlertTest, showsTheOutcomeOverTheStudioWindowWithoutBlocking) {
     const struct {
@@ -40,7 +40,7 @@ TEST(UpdateCheckAlertTest, showsTheOutcomeOverTheStudioWindowWithoutBlocking) {
     const QString shots = QStringLiteral(TOLVI_BINARY_DIR) + "/shots";
     QDir().mkpath(shots);
     for (const auto& c : cases) {
-        DefaultsStore::standard().setText(AppLanguage::key, c.language);
+        test::languageStore().setText(AppLanguage::key, c.language);
         QWidget studio;
         studio.resize(900, 660);
         studio.show();
@@ -61,7 +61,7 @@ TEST(UpdateCheckAlertTest, showsTheOutcomeOverTheStudioWindowWithoutBlocking) {
         QTest::qWaitFor([&] { return box.isNull(); }, 2000);
         EXPECT_TRUE(box.isNull());
     }
-    DefaultsStore::standard().remove(AppLanguage::key);
+    test::languageStore().remove(AppLanguage::key);
 }
 
 }  // namespace
