@@ -14,11 +14,13 @@ packages=(
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev
   libsodium-dev libssl-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libpulse-dev
   # DejaVu Sans ExtraLight, the light weight, is only in -extra
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
   # headless desktop for the tests
-  xvfb xauth openbox xdotool x11-utils pulseaudio dbus dbus-x11 playerctl at-spi2-core
+  xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
+  # both sound servers: PulseAudio, and PipeWire with its PulseAudio service
+  pulseaudio pipewire pipewire-pulse wireplumber
   sox python3
   # update tests: a certificate made at test time, feeds signed by minisign
   openssl minisign

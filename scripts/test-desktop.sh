@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
 # Runs CTest (or, with --bench, every benchmark) inside a private headless
-# desktop: a session bus of its own, Xvfb with openbox, a PulseAudio null sink.
-# Usage: test-desktop.sh [--bench] BUILD_DIR [ctest arguments...]
+# desktop: a session bus of its own, Xvfb with openbox, and sound servers with
+# a null sink: PulseAudio, and PipeWire with its PulseAudio service and
+# WirePlumber, side by side, each in a runtime folder of its own.
+# Usage: test-desktop.sh [--bench] [--sound pulseaudio|pipewire|both] BUILD_DIR [ctest arguments...]
+# The first server named is everyone's default; the other is reached through
+# TOLVI_SOUND_<NAME> (a PULSE_SERVER address), which the tests that run on
+# both servers use. Default: both, PulseAudio first.
 set -u
 
 mode=test
-if [ "${1:-}" = "--bench" ]; then mode=bench; shift; fi
+sound=both
+while :; do
+  case "${1:-}" in
+    --bench) mode=bench; shift ;;
+    --sound) sound=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+case $sound in
+  both) servers=(pulseaudio pipewire) ;;
+  pulseaudio|pipewire) servers=("$sound") ;;
+  *) echo "unknown sound server: $sound"; exit 2 ;;
+esac
 build=$(cd "$1" && pwd); shift
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Everything below runs on a private session bus that ends with us.
 if [ -z "${TOLVI_DESKTOP_BUS:-}" ]; then
   export TOLVI_DESKTOP_BUS=1
-  exec dbus-run-session -- bash "$0" $([ $mode = bench ] && echo --bench) "$build" "$@"
+  exec dbus-run-session -- bash "$0" $([ $mode = bench ] && echo --bench) --sound "$sound" \
+    "$build" "$@"
 fi
 
 tmp=$(mktemp -d /tmp/tolvi-desktop.XXXXXX)
@@ -45,14 +63,71 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# Waits up to five seconds for a socket.
+wait_socket() {
+  for _ in $(seq 100); do [ -S "$1" ] && return 0; sleep 0.05; done
+  echo "$2 did not start"; return 1
+}
+
 # PulseAudio with a null sink; started without DISPLAY so libdbus launches no stray bus.
-env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  --log-target=file:"$tmp/pulse.log" \
-  -L "module-native-protocol-unix" \
-  -L "module-null-sink sink_name=tolvi_null" \
-  -L "module-always-sink" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.05; done
+start_pulseaudio() {
+  env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --log-target=file:"$tmp/pulse.log" \
+    -L "module-native-protocol-unix" \
+    -L "module-null-sink sink_name=tolvi_null" \
+    -L "module-always-sink" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_socket "$XDG_RUNTIME_DIR/pulse/native" PulseAudio || return 1
+  export TOLVI_SOUND_PULSEAUDIO="unix:$XDG_RUNTIME_DIR/pulse/native"
+}
+
+# PipeWire, WirePlumber and PipeWire's PulseAudio service, as Debian's desktop
+# runs them, in folders of their own. The graph runs in long cycles (8192
+# frames, 170 ms): on a loaded test machine nothing schedules PipeWire in real
+# time, and a missed short cycle would be recorded as a gap that no player made.
+start_pipewire() {
+  local pw="$tmp/pipewire"
+  mkdir -p -m 700 "$pw/runtime" && mkdir -p "$pw/config/pipewire/pipewire.conf.d" "$pw/state" "$pw/data"
+  cat >"$pw/config/pipewire/pipewire.conf.d/tolvi-test.conf" <<'CONF'
+context.properties = {
+    default.clock.rate = 48000
+    default.clock.quantum = 8192
+    default.clock.min-quantum = 8192
+    default.clock.max-quantum = 8192
+}
+CONF
+  local env=(env -u DISPLAY XDG_RUNTIME_DIR="$pw/runtime" XDG_CONFIG_HOME="$pw/config"
+             XDG_STATE_HOME="$pw/state" XDG_DATA_HOME="$pw/data")
+  "${env[@]}" pipewire >"$tmp/pipewire.log" 2>&1 &
+  pids+=($!)
+  wait_socket "$pw/runtime/pipewire-0" PipeWire || return 1
+  "${env[@]}" wireplumber >"$tmp/wireplumber.log" 2>&1 &
+  pids+=($!)
+  "${env[@]}" pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &
+  pids+=($!)
+  wait_socket "$pw/runtime/pulse/native" pipewire-pulse || return 1
+  local server="unix:$pw/runtime/pulse/native"
+  PULSE_SERVER=$server pactl load-module module-null-sink sink_name=tolvi_null >/dev/null || return 1
+  # The default sink is kept by WirePlumber, which may still be starting.
+  for _ in $(seq 100); do
+    PULSE_SERVER=$server pactl set-default-sink tolvi_null 2>/dev/null &&
+      PULSE_SERVER=$server pactl info 2>/dev/null | grep -q '^Default Sink: tolvi_null$' && break
+    sleep 0.05
+  done
+  export TOLVI_SOUND_PIPEWIRE=$server
+}
+
+for server in "${servers[@]}"; do
+  if ! "start_$server"; then
+    for log in "$tmp"/*.log; do echo "== $log"; tail -n 20 "$log"; done
+    exit 1
+  fi
+done
+# The first server is everyone's default.
+case ${servers[0]} in
+  pulseaudio) export PULSE_SERVER=$TOLVI_SOUND_PULSEAUDIO ;;
+  pipewire) export PULSE_SERVER=$TOLVI_SOUND_PIPEWIRE ;;
+esac
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"

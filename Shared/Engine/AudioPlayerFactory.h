@@ -49,6 +49,9 @@ signals:
     // when the file could not be decoded or played. Never sent while the player
     // repeats without end, nor for a player that was not playing.
     void finished(bool successfully);
+    // The track started again from its beginning because it repeats (a
+    // move asked for with setCurrentTime() is not a repeat).
+    void repeated();
 };
 
 // The player of one remote stream (one item, at one address). It starts

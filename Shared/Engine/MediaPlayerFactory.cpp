@@ -1,5 +1,8 @@
 #include "Shared/Engine/MediaPlayerFactory.h"
 
+#include "Shared/Engine/PcmAudioPlayer.h"
+#include "Shared/Engine/WavFile.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -11,6 +14,9 @@ namespace tolvi {
 Q_LOGGING_CATEGORY(lcAudio, "audio", QtWarningMsg)
 
 namespace {
+
+// How long a position that should move may stand still.
+constexpr int stallMilliseconds = 3000;
 
 // A position in seconds as Qt Multimedia's milliseconds; nothing for a value
 // that is not finite. Negative positions are the start; a day is far beyond
@@ -38,15 +44,19 @@ bool hasData(QMediaPlayer::MediaStatus status) {
 
 // ---- pipeline ----
 
-MediaPipeline::MediaPipeline(QUrl source, std::function<void()> resume)
-    : source_(std::move(source)), resume_(std::move(resume)) {
+MediaPipeline::MediaPipeline(QUrl source, std::function<void()> resume,
+                             std::function<void()> failed)
+    : source_(std::move(source)), resume_(std::move(resume)), failed_(std::move(failed)) {
     player_.setAudioOutput(&output_);
     QObject::connect(&player_, &QMediaPlayer::seekableChanged, &player_,
                      [this](bool seekable) { seekableChanged(seekable); });
     QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
                      [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
-    guard_.setInterval(500);
-    QObject::connect(&guard_, &QTimer::timeout, &player_, [this] { check(); });
+    QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_,
+                     [this](qint64 position) { moved(position); });
+    guard_.setSingleShot(true);
+    guard_.setInterval(stallMilliseconds);
+    QObject::connect(&guard_, &QTimer::timeout, &player_, [this] { stood(); });
 }
 
 qint64 MediaPipeline::position() const {
@@ -70,10 +80,11 @@ void MediaPipeline::forgetPending() {
 
 void MediaPipeline::watch(bool audible) {
     if (!audible) {
+        watching_ = false;
         guard_.stop();
-    } else if (!guard_.isActive()) {
+    } else if (!watching_) {
+        watching_ = true;
         watched_ = -1;
-        still_.start();
         guard_.start();
     }
 }
@@ -108,30 +119,35 @@ void MediaPipeline::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     });
 }
 
-void MediaPipeline::check() {
+void MediaPipeline::moved(qint64 position) {
+    if (!watching_ || position == watched_) return;
+    if (watched_ >= 0) stillReloads_ = 0;
+    watched_ = position;
+    guard_.start();
+}
+
+void MediaPipeline::stood() {
+    if (!watching_) return;
     if (player_.playbackState() != QMediaPlayer::PlayingState || !hasData(player_.mediaStatus())) {
-        still_.restart();
+        // Still loading or buffering: not a stall yet.
+        guard_.start();
         return;
     }
-    if (const qint64 now = player_.position(); now != watched_) {
-        if (watched_ >= 0) {
-            reloadedStill_ = false;
-        }
-        watched_ = now;
-        still_.restart();
-    } else if (still_.elapsed() >= 3000 && !reloadedStill_) {
-        // Once loaded again, it has to move before it is loaded again: some
-        // sound servers report the first position of a new stream late.
-        reload();
+    if (stillReloads_ >= 2) {
+        qCDebug(lcAudio) << source_.fileName() << "stays still after loading it again";
+        watch(false);
+        failed_();
+        return;
     }
+    reload();
 }
 
 void MediaPipeline::reload() {
     const qint64 at = player_.position();
     qCDebug(lcAudio) << source_.fileName() << "stands still at" << at << "ms; loading it again";
+    ++stillReloads_;
     watched_ = -1;
-    reloadedStill_ = true;
-    still_.restart();
+    guard_.start();
     // What the old media reports while it is let go belongs to it.
     player_.setSource(QUrl());
     player_.setSource(source_);
@@ -144,11 +160,16 @@ void MediaPipeline::reload() {
 // ---- local file ----
 
 MediaLocalPlayer::MediaLocalPlayer(const QUrl& file, QObject* parent)
-    : LocalAudioPlayer(parent), url_(file), pipeline_(file, [this] {
-          if (playing_) {
-              pipeline_.player().play();
-          }
-      }) {
+    : LocalAudioPlayer(parent),
+      url_(file),
+      pipeline_(
+          file,
+          [this] {
+              if (playing_) {
+                  pipeline_.player().play();
+              }
+          },
+          [this] { fail(); }) {
     QMediaPlayer& player = pipeline_.player();
     connect(&player, &QMediaPlayer::mediaStatusChanged, this,
             &MediaLocalPlayer::mediaStatusChanged);
@@ -230,6 +251,7 @@ void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
             ++repeats_;
             player.setPosition(0);
             player.play();
+            post([this] { emit repeated(); });
         } else {
             playing_ = false;
             repeats_ = 0;
@@ -258,12 +280,17 @@ void MediaLocalPlayer::post(std::function<void()> emitter) {
 // ---- stream ----
 
 MediaStreamPlayer::MediaStreamPlayer(const QUrl& address, QObject* parent)
-    : StreamPlayer(parent), url_(address), pipeline_(address, [this] {
-          if (requested_) {
-              pipeline_.player().play();
-          }
-          updateTimeControl();
-      }) {
+    : StreamPlayer(parent),
+      url_(address),
+      pipeline_(
+          address,
+          [this] {
+              if (requested_) {
+                  pipeline_.player().play();
+              }
+              updateTimeControl();
+          },
+          [this] { fail(); }) {
     QMediaPlayer& player = pipeline_.player();
     connect(&player, &QMediaPlayer::mediaStatusChanged, this,
             &MediaStreamPlayer::mediaStatusChanged);
@@ -434,6 +461,11 @@ std::unique_ptr<LocalAudioPlayer> MediaPlayerFactory::makeLocalPlayer(const QUrl
     const QFileInfo info(file.toLocalFile());
     if (!info.isFile() || !info.isReadable() || info.size() == 0) {
         return nullptr;
+    }
+    // Uncompressed sound (the shipped loops, the chime) plays from memory;
+    // everything else through Qt Multimedia.
+    if (auto sound = WavFile::read(info.filePath())) {
+        return std::make_unique<PcmAudioPlayer>(file, std::move(*sound));
     }
     return std::make_unique<MediaLocalPlayer>(file);
 }

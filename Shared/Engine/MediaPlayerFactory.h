@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAudioOutput>
-#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <functional>
@@ -14,17 +13,21 @@ namespace tolvi {
 // One QMediaPlayer with its output and what both players need around it:
 //  - moving to a position also before the media can seek (Qt Multimedia drops
 //    a seek asked for before then);
-//  - a stall guard. Some PulseAudio set-ups stop asking a stream for data
-//    after a seek (and so at the repeats of a loop): the position then stands
-//    still, the end never comes and the player is silent while it says it
-//    plays. While the owner says it should be audible, a position that stands
-//    still for three seconds makes the pipeline load its media again and go
-//    on from that position, on a new sound stream.
+//  - a stall guard. Some sound servers stop asking a stream for data after a
+//    seek (and so at the repeats of a track): the position then stands still,
+//    the end never comes and the player is silent while it says it plays.
+//    While the owner says it should be audible, a position that has not moved
+//    for three seconds makes the pipeline load its media again and go on from
+//    that position, on a new sound stream. The guard is a single-shot timer
+//    put back by every move of the position, so it wakes nobody while the
+//    sound plays. When loading again does not bring the sound back, the owner
+//    is told that the media failed.
 class MediaPipeline {
 public:
     // `resume` is called when the media was loaded again after a stall and
-    // stands at the old position; the owner starts it when it still should play.
-    MediaPipeline(QUrl source, std::function<void()> resume);
+    // stands at the old position; the owner starts it when it still should
+    // play. `failed` is called when loading again did not help.
+    MediaPipeline(QUrl source, std::function<void()> resume, std::function<void()> failed);
     // Starts loading; the owner connects to the player first.
     void load() { player_.setSource(source_); }
 
@@ -46,7 +49,8 @@ public:
 private:
     void seekableChanged(bool seekable);
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void check();
+    void moved(qint64 position);
+    void stood();
     void reload();
 
     QUrl source_;
@@ -59,11 +63,12 @@ private:
     bool loadedAgain_ = false;
     int reloads_ = 0;
 
+    std::function<void()> failed_;
     QTimer guard_;
-    QElapsedTimer still_;
+    bool watching_ = false;
     qint64 watched_ = -1;
-    // Loaded again, and the position has not moved since.
-    bool reloadedStill_ = false;
+    // Times loaded again in a row without the position moving since.
+    int stillReloads_ = 0;
 };
 
 // A local file through Qt Multimedia (GStreamer). The file starts loading when

@@ -28,7 +28,7 @@ const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrac
 // on demand and its jumps are announced with Seeked instead.
 const QStringList announcedProperties = {QStringLiteral("PlaybackStatus"),
                                          QStringLiteral("LoopStatus"), QStringLiteral("Metadata"),
-                                         QStringLiteral("CanGoNext")};
+                                         QStringLiteral("Volume"), QStringLiteral("CanGoNext")};
 
 // Seconds as MPRIS microseconds; what is not a finite, positive number is 0.
 qlonglong microseconds(double seconds) {
@@ -128,6 +128,11 @@ void MprisNowPlaying::setRepeatOne(bool repeatOne) {
     schedulePublish();
 }
 
+void MprisNowPlaying::setVolume(double volume) {
+    volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
+    schedulePublish();
+}
+
 double MprisNowPlaying::position() const {
     if (!info_) {
         return 0.0;
@@ -183,6 +188,7 @@ QVariantMap MprisNowPlaying::playerProperties() const {
         {QStringLiteral("LoopStatus"), loopStatus()},
         {QStringLiteral("Rate"), 1.0},
         {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Volume"), volume_},
         {QStringLiteral("Position"), microseconds(position())},
         {QStringLiteral("MinimumRate"), 1.0},
         {QStringLiteral("MaximumRate"), 1.0},
@@ -234,6 +240,11 @@ void MprisNowPlaying::deliverRepeat(bool repeatOne) {
         this, [this, repeatOne] { emit changeRepeatModeCommand(repeatOne); }, Qt::QueuedConnection);
 }
 
+void MprisNowPlaying::deliverVolume(double volume) {
+    QMetaObject::invokeMethod(
+        this, [this, volume] { emit changeVolumeCommand(volume); }, Qt::QueuedConnection);
+}
+
 // ---- the object on the bus ----
 
 MprisObject::MprisObject(MprisNowPlaying& owner) : QObject(&owner), owner_(owner) {}
@@ -266,6 +277,16 @@ void MprisObject::setLoopStatus(const QString& mode) {
 
 QVariantMap MprisObject::metadata() const {
     return owner_.metadata();
+}
+
+double MprisObject::volume() const {
+    return owner_.volume_;
+}
+
+void MprisObject::setVolume(double volume) {
+    // Not a number has no volume to go to; the model clamps the rest (a
+    // negative volume is silence, as MPRIS asks).
+    if (std::isfinite(volume)) owner_.deliverVolume(volume);
 }
 
 qlonglong MprisObject::position() const {

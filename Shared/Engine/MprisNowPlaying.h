@@ -37,6 +37,7 @@ public:
     void setNextTrackEnabled(bool enabled) override;
     void setRepeatModeEnabled(bool enabled) override;
     void setRepeatOne(bool repeatOne) override;
+    void setVolume(double volume) override;
 
     // The position the desktop reads now, in seconds: the published one, counted
     // on while playing, within the track's length.
@@ -55,6 +56,7 @@ private:
     void publish();
     void deliver(void (MprisNowPlaying::*command)());
     void deliverRepeat(bool repeatOne);
+    void deliverVolume(double volume);
 
     QDBusConnection bus_;
     QString busName_;
@@ -66,6 +68,7 @@ private:
     bool nextEnabled_ = true;
     bool repeatEnabled_ = true;
     bool repeatOne_ = false;
+    double volume_ = 1.0;
     // Since when `elapsed` of the information holds.
     QElapsedTimer since_;
     double elapsed_ = 0;

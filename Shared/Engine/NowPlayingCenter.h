@@ -45,6 +45,8 @@ public:
     virtual void setRepeatModeEnabled(bool enabled) = 0;
     // The repeat mode shown: the one track, or the whole list.
     virtual void setRepeatOne(bool repeatOne) = 0;
+    // The playback volume shown, linear from 0 to 1.
+    virtual void setVolume(double volume) = 0;
 
 signals:
     // The commands. Each is answered to the desktop at once and delivered
@@ -56,6 +58,8 @@ signals:
     // The desktop asked for a repeat mode: the one track (true), or none or
     // the whole list (false).
     void changeRepeatModeCommand(bool repeatOne);
+    // The desktop asked for a volume: a finite number, not yet clamped.
+    void changeVolumeCommand(double volume);
 };
 
 }  // namespace tolvi

@@ -276,6 +276,14 @@ void TolviModel::playAudio() {
                 made, &LocalAudioPlayer::finished, this,
                 [this, made](bool successfully) { localFinished(made, successfully); },
                 Qt::QueuedConnection);
+            // A repeat moves the position back to the start: the desktop is
+            // told, as it is of a seek.
+            connect(
+                made, &LocalAudioPlayer::repeated, this,
+                [this, made] {
+                    if (made && made == player_.get()) updateNowPlaying();
+                },
+                Qt::QueuedConnection);
         }
         player_->setNumberOfLoops(loopsForever() ? -1 : 0);
         player_->setVolume(static_cast<float>(session_.volume));
@@ -432,6 +440,7 @@ void TolviModel::setVolume(double value) {
     const auto volume = static_cast<float>(session_.volume);
     if (player_) player_->setVolume(volume);
     if (stream_) stream_->setVolume(volume);
+    if (services_.nowPlaying) services_.nowPlaying->setVolume(session_.volume);
     emit sessionChanged();
     persist();
 }
@@ -496,6 +505,7 @@ void TolviModel::updateNowPlaying() {
 void TolviModel::configureRemoteCommands() {
     NowPlayingCenter* center = services_.nowPlaying;
     if (!center) return;
+    center->setVolume(session_.volume);
     // Each command acts in its own main-thread task; with the model gone the
     // connection is gone too.
     connect(
@@ -520,6 +530,9 @@ void TolviModel::configureRemoteCommands() {
     connect(
         center, &NowPlayingCenter::changeRepeatModeCommand, this,
         [this](bool repeatOne) { setRepeatOne(repeatOne); }, Qt::QueuedConnection);
+    connect(
+        center, &NowPlayingCenter::changeVolumeCommand, this,
+        [this](double volume) { setVolume(volume); }, Qt::QueuedConnection);
 }
 
 }  // namespace tolvi

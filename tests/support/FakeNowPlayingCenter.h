@@ -20,6 +20,7 @@ public:
     void setNextTrackEnabled(bool value) override { nextTrackEnabled = value; }
     void setRepeatModeEnabled(bool value) override { repeatModeEnabled = value; }
     void setRepeatOne(bool value) override { repeatOne = value; }
+    void setVolume(double value) override { volume = value; }
 
     std::optional<NowPlayingInfo> info;
     int infoUpdates = 0;
@@ -27,6 +28,7 @@ public:
     bool nextTrackEnabled = true;
     bool repeatModeEnabled = true;
     bool repeatOne = false;
+    double volume = -1;
 };
 
 }  // namespace tolvi::test

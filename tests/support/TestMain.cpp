@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +36,18 @@ private:
 int runTests(int argc, char** argv, const std::function<void(int&, char**)>& makeApplication) {
     isolateHome();
     ::testing::InitGoogleTest(&argc, argv);
+    // A suite registered for one sound server of the test desktop plays on
+    // that one (see scripts/test-desktop.sh).
+    if (const QByteArray server = qgetenv("TOLVI_SOUND_SERVER");
+        !server.isEmpty() && !GTEST_FLAG_GET(list_tests)) {
+        const QByteArray address = qgetenv("TOLVI_SOUND_" + server.toUpper());
+        if (address.isEmpty()) {
+            std::fprintf(stderr, "The test desktop did not start the sound server %s.\n",
+                         server.constData());
+            std::_Exit(1);
+        }
+        qputenv("PULSE_SERVER", address);
+    }
     static int appArgc = 1;
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(appArgc, argv, makeApplication));
     const int rc = RUN_ALL_TESTS();

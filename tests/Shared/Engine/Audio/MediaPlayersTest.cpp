@@ -1,5 +1,6 @@
-// The Qt Multimedia players against the real GStreamer back end, playing into
-// the PulseAudio null sink of the headless desktop.
+// The players against the real back ends (sound held in memory on the sound
+// server's own stream, Qt Multimedia with GStreamer), playing into the null
+// sink of the headless desktop.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "Shared/Engine/MediaPlayerFactory.h"
+#include "Shared/Engine/PcmAudioPlayer.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ToneWav.h"
 
@@ -68,7 +70,7 @@ protected:
     MediaPlayerFactory factory;
 };
 
-// The sound really reaches the sound server: this process has a stream on it.
+// The sound reaches the sound server: this process has a stream on it.
 bool hasSoundStream() {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
@@ -79,33 +81,124 @@ bool hasSoundStream() {
     return pactl.readAllStandardOutput().contains("application.process.id = \"" + pid + "\"");
 }
 
-TEST_F(MediaPlayersTest, loopRepeatsWithoutEndIntoTheSoundServer) {
-    auto player = localPlayer(writeFile(QStringLiteral("audio/waves.wav"), toneWav(0.4)));
-    ASSERT_NE(player, nullptr);
-    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
-    player->setNumberOfLoops(-1);
-    player->setVolume(0.5F);
+// ---- local files: the same contract for sound held in memory and for Qt Multimedia ----
 
-    ASSERT_TRUE(player->play());
-    EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(waitFor([&] { return player->duration() > 0; }));
-    EXPECT_NEAR(player->duration(), 0.4, 0.02);
+enum class Kind { memory, media };
 
-    EXPECT_EQ(countRestarts([&] { return player->currentTime(); }, 2, 8000), 2);
+class LocalPlayerTest : public MediaPlayersTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    // The player of the kind under test for a WAV file: the factory's own
+    // choice, or Qt Multimedia's player made directly.
+    std::unique_ptr<LocalAudioPlayer> player(const QString& name, double seconds) {
+        const QUrl url = writeFile(name, toneWav(seconds));
+        if (GetParam() == Kind::media) return std::make_unique<MediaLocalPlayer>(url);
+        auto made = localPlayer(url);
+        EXPECT_TRUE(dynamic_cast<PcmAudioPlayer*>(made.get())) << "not played from memory";
+        return made;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LocalPlayerTest, ::testing::Values(Kind::memory, Kind::media),
+                         [](const auto& info) {
+                             return std::string(info.param == Kind::memory ? "memory" : "media");
+                         });
+
+TEST_P(LocalPlayerTest, loopRepeatsWithoutEndIntoTheSoundServer) {
+    auto loop = player(QStringLiteral("audio/waves.wav"), 0.4);
+    ASSERT_NE(loop, nullptr);
+    QSignalSpy finished(loop.get(), &LocalAudioPlayer::finished);
+    QSignalSpy repeated(loop.get(), &LocalAudioPlayer::repeated);
+    loop->setNumberOfLoops(-1);
+    loop->setVolume(0.5F);
+
+    ASSERT_TRUE(loop->play());
+    EXPECT_TRUE(loop->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return loop->duration() > 0; }));
+    EXPECT_NEAR(loop->duration(), 0.4, 0.02);
+
+    EXPECT_EQ(countRestarts([&] { return loop->currentTime(); }, 2, 8000), 2);
     EXPECT_TRUE(hasSoundStream());
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_TRUE(player->isPlaying());
-    EXPECT_FLOAT_EQ(player->volume(), 0.5F);
+    // Every repeat is told, so the desktop can be shown the position again.
+    EXPECT_TRUE(waitFor([&] { return repeated.count() >= 2; }));
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_FLOAT_EQ(loop->volume(), 0.5F);
 }
 
-// Some sound servers stop taking a stream's data after a seek; a loop seeks
-// at every repeat, so over many repeats one of them stalls. The loop must
-// keep repeating: a stalled stream is opened anew where it stood.
-TEST_F(MediaPlayersTest, shortLoopKeepsRepeatingForLong) {
-    auto player = localPlayer(writeFile(QStringLiteral("audio/rain.wav"), toneWav(0.3)));
-    ASSERT_NE(player, nullptr);
-    player->setNumberOfLoops(-1);
-    ASSERT_TRUE(player->play());
+TEST_P(LocalPlayerTest, storedTrackPlaysOnceToItsEnd) {
+    auto track = player(QStringLiteral("Tolvi/Music/audio/jazz/one.wav"), 0.5);
+    ASSERT_NE(track, nullptr);
+    QSignalSpy finished(track.get(), &LocalAudioPlayer::finished);
+    QSignalSpy repeated(track.get(), &LocalAudioPlayer::repeated);
+    track->setNumberOfLoops(0);
+
+    ASSERT_TRUE(track->play());
+    ASSERT_TRUE(finished.wait(8000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(repeated.count(), 0);
+    EXPECT_FALSE(track->isPlaying());
+    EXPECT_NEAR(track->currentTime(), 0.5, 0.05);
+
+    // Played through, it plays again from the start.
+    ASSERT_TRUE(track->play());
+    EXPECT_TRUE(
+        waitFor([&] { return track->currentTime() > 0.05 && track->currentTime() < 0.45; }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+}
+
+TEST_P(LocalPlayerTest, repeatSwitchTakesEffectOnTheTrackThatPlays) {
+    auto track = player(QStringLiteral("one.wav"), 0.5);
+    ASSERT_NE(track, nullptr);
+    QSignalSpy finished(track.get(), &LocalAudioPlayer::finished);
+    track->setNumberOfLoops(0);
+    ASSERT_TRUE(track->play());
+    ASSERT_TRUE(waitFor([&] { return track->currentTime() > 0.1; }));
+
+    track->setNumberOfLoops(-1);
+    EXPECT_EQ(countRestarts([&] { return track->currentTime(); }, 2, 8000), 2);
+    EXPECT_EQ(finished.count(), 0);
+
+    track->setNumberOfLoops(0);
+    ASSERT_TRUE(finished.wait(8000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
+TEST_P(LocalPlayerTest, pauseKeepsThePositionAndPlayResumesFromIt) {
+    auto track = player(QStringLiteral("long.wav"), 4.0);
+    ASSERT_NE(track, nullptr);
+    QSignalSpy finished(track.get(), &LocalAudioPlayer::finished);
+    ASSERT_TRUE(track->play());
+    ASSERT_TRUE(waitFor([&] { return track->currentTime() >= 0.3; }));
+
+    track->pause();
+    EXPECT_FALSE(track->isPlaying());
+    QTest::qWait(100);
+    const double paused = track->currentTime();
+    QTest::qWait(400);
+    EXPECT_NEAR(track->currentTime(), paused, 0.03);
+
+    // Moving while paused, then resuming there: it goes on from 3 seconds.
+    track->setCurrentTime(3.0);
+    EXPECT_NEAR(track->currentTime(), 3.0, 0.05);
+    ASSERT_TRUE(track->play());
+    double lowest = 3.0;
+    ASSERT_TRUE(waitFor([&] {
+        lowest = std::min(lowest, track->currentTime());
+        return !finished.isEmpty();
+    }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_GE(lowest, 2.95);
+}
+
+// Qt Multimedia's player on some sound servers stops taking a stream's data
+// after a seek; its loop seeks at every repeat, so over many repeats one of
+// them stalls. The loop must keep repeating: a stalled stream is opened anew
+// where it stood.
+TEST_F(MediaPlayersTest, shortMediaLoopKeepsRepeatingForLong) {
+    MediaLocalPlayer player(writeFile(QStringLiteral("audio/rain.wav"), toneWav(0.3)));
+    player.setNumberOfLoops(-1);
+    ASSERT_TRUE(player.play());
 
     QElapsedTimer clock;
     clock.start();
@@ -116,7 +209,7 @@ TEST_F(MediaPlayersTest, shortLoopKeepsRepeatingForLong) {
     double last = 0;
     while (clock.elapsed() < 20000) {
         QTest::qWait(20);
-        const double now = player->currentTime();
+        const double now = player.currentTime();
         if (now < last - 0.1) {
             ++restarts;
             longestWait = std::max(longestWait, sinceRestart.restart());
@@ -126,66 +219,29 @@ TEST_F(MediaPlayersTest, shortLoopKeepsRepeatingForLong) {
     longestWait = std::max(longestWait, sinceRestart.elapsed());
     EXPECT_GE(restarts, 8);
     EXPECT_LT(longestWait, 6000);
-    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(player.isPlaying());
 }
 
-TEST_F(MediaPlayersTest, storedTrackPlaysOnceToItsEnd) {
-    auto player =
-        localPlayer(writeFile(QStringLiteral("Tolvi/Music/audio/jazz/one.wav"), toneWav(0.5)));
-    ASSERT_NE(player, nullptr);
-    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
-    player->setNumberOfLoops(0);
-
-    ASSERT_TRUE(player->play());
-    ASSERT_TRUE(finished.wait(8000));
-    EXPECT_EQ(finished.count(), 1);
-    EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_NEAR(player->currentTime(), 0.5, 0.05);
-}
-
-TEST_F(MediaPlayersTest, repeatSwitchTakesEffectOnTheTrackThatPlays) {
-    auto player = localPlayer(writeFile(QStringLiteral("one.wav"), toneWav(0.5)));
-    ASSERT_NE(player, nullptr);
-    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
-    player->setNumberOfLoops(0);
-    ASSERT_TRUE(player->play());
-    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 0.1; }));
-
-    player->setNumberOfLoops(-1);
-    EXPECT_EQ(countRestarts([&] { return player->currentTime(); }, 2, 8000), 2);
-    EXPECT_EQ(finished.count(), 0);
-
-    player->setNumberOfLoops(0);
-    ASSERT_TRUE(finished.wait(8000));
-    EXPECT_TRUE(finished.at(0).at(0).toBool());
-}
-
-TEST_F(MediaPlayersTest, pauseKeepsThePositionAndPlayResumesFromIt) {
-    auto player = localPlayer(writeFile(QStringLiteral("long.wav"), toneWav(4.0)));
-    ASSERT_NE(player, nullptr);
-    QSignalSpy finished(player.get(), &LocalAudioPlayer::finished);
-    ASSERT_TRUE(player->play());
-    ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 0.3; }));
-
-    player->pause();
-    EXPECT_FALSE(player->isPlaying());
-    QTest::qWait(100);
-    const double paused = player->currentTime();
-    QTest::qWait(400);
-    EXPECT_NEAR(player->currentTime(), paused, 0.03);
-
-    // Moving while paused, then resuming there: it goes on from 3 seconds.
-    player->setCurrentTime(3.0);
-    EXPECT_NEAR(player->currentTime(), 3.0, 0.05);
-    ASSERT_TRUE(player->play());
-    double lowest = 3.0;
-    ASSERT_TRUE(waitFor([&] {
-        lowest = std::min(lowest, player->currentTime());
-        return !finished.isEmpty();
-    }));
-    EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_GE(lowest, 2.95);
+// With no sound server to play on, sound from memory never claims to play:
+// the play-through ends unsuccessfully.
+TEST_F(MediaPlayersTest, soundFromMemoryWithoutAServerEndsUnsuccessfully) {
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + dir.filePath(QStringLiteral("no-server")).toUtf8());
+    auto loop = localPlayer(writeFile(QStringLiteral("waves.wav"), toneWav(0.5)));
+    ASSERT_NE(loop, nullptr);
+    QSignalSpy finished(loop.get(), &LocalAudioPlayer::finished);
+    loop->setNumberOfLoops(-1);
+    if (loop->play()) {
+        ASSERT_TRUE(finished.wait(8000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+    }
+    EXPECT_FALSE(loop->isPlaying());
+    EXPECT_FALSE(loop->play());
+    if (server.isNull()) {
+        qunsetenv("PULSE_SERVER");
+    } else {
+        qputenv("PULSE_SERVER", server);
+    }
 }
 
 TEST_F(MediaPlayersTest, noPlayerForWhatIsNoReadableFile) {

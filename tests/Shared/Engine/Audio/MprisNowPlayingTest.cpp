@@ -228,7 +228,7 @@ TEST_F(MprisNowPlayingTest, malformedRequestsAreRefused) {
          {player, QStringLiteral("PlaybackStatus"), QStringLiteral("<'Playing'>")},
          QStringLiteral("PropertyReadOnly")},
         {set,
-         {player, QStringLiteral("Volume"), QStringLiteral("<0.5>")},
+         {player, QStringLiteral("Shuffle"), QStringLiteral("<true>")},
          QStringLiteral("UnknownProperty")},
         {QStringLiteral("org.freedesktop.DBus.Properties.Get"),
          {QStringLiteral("org.example.Nothing"), QStringLiteral("X")},
@@ -247,6 +247,45 @@ TEST_F(MprisNowPlayingTest, malformedRequestsAreRefused) {
     settle();
     EXPECT_EQ(repeat.count(), 0);
     EXPECT_EQ(playerctl({QStringLiteral("loop")}).out, QStringLiteral("Playlist"));
+}
+
+// Every MPRIS client reads and sets the volume; setting it is a command for
+// the model, which clamps it and publishes what it took.
+TEST_F(MprisNowPlayingTest, volumeIsReadAndSetAsACommand) {
+    QSignalSpy volume(&center, &NowPlayingCenter::changeVolumeCommand);
+    center.setVolume(0.7);
+    settle();
+    EXPECT_EQ(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.7);
+    EXPECT_EQ(get(QStringLiteral("Volume")).out, QStringLiteral("(<0.69999999999999996>,)"));
+
+    const QString set = QStringLiteral("org.freedesktop.DBus.Properties.Set");
+    const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    const QList<std::pair<QString, double>> cases = {
+        {QStringLiteral("<0.3>"), 0.3},
+        // Out of range: passed on as asked; the model clamps.
+        {QStringLiteral("<-0.5>"), -0.5},
+        {QStringLiteral("<2.5>"), 2.5},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        volume.clear();
+        EXPECT_EQ(call(set, {player, QStringLiteral("Volume"), value}).exitCode, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !volume.isEmpty(); }, 5000));
+        EXPECT_EQ(volume.first().at(0).toDouble(), expected);
+        // What is shown stays the model's until it publishes.
+        EXPECT_EQ(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.7);
+    }
+    volume.clear();
+    EXPECT_EQ(playerctl({QStringLiteral("volume"), QStringLiteral("0.25")}).exitCode, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !volume.isEmpty(); }, 5000));
+    EXPECT_EQ(volume.first().at(0).toDouble(), 0.25);
+
+    // Not a number is no volume.
+    volume.clear();
+    call(set, {player, QStringLiteral("Volume"), QStringLiteral("<'loud'>")});
+    call(set, {player, QStringLiteral("Volume"), QStringLiteral("<nan>")});
+    settle();
+    EXPECT_EQ(volume.count(), 0);
 }
 
 TEST_F(MprisNowPlayingTest, changesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
@@ -300,6 +339,11 @@ TEST_F(MprisNowPlayingTest, changesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
     EXPECT_EQ(text.count(QStringLiteral("Seeked")), 0) << text.toStdString();
 
     // Only what changed is sent.
+    center.setVolume(0.4);
+    text = announcements(1);
+    EXPECT_EQ(text.count(QStringLiteral("PropertiesChanged")), 1);
+    EXPECT_TRUE(text.contains(QLatin1String("'Volume': <0.40000000000000002>")))
+        << text.toStdString();
     center.setPlaying(false);
     text = announcements(1);
     EXPECT_EQ(text.count(QStringLiteral("PropertiesChanged")), 1);
@@ -341,7 +385,8 @@ TEST_F(MprisNowPlayingTest, introspectionNameOwnershipAndRelease) {
     EXPECT_EQ(introspection.exitCode, 0) << introspection.err.toStdString();
     for (const char* expected :
          {"interface org.mpris.MediaPlayer2 {", "interface org.mpris.MediaPlayer2.Player {",
-          "interface org.freedesktop.DBus.Properties {", "readwrite s LoopStatus"}) {
+          "interface org.freedesktop.DBus.Properties {", "readwrite s LoopStatus",
+          "readwrite d Volume"}) {
         EXPECT_TRUE(introspection.out.contains(QLatin1String(expected))) << expected;
     }
     const Output root = call(QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),

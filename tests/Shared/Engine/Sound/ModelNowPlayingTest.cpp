@@ -149,6 +149,58 @@ TEST_F(ModelNowPlaying, AStreamIsShownPlayingOnlyOnceAudible) {
     EXPECT_EQ(model->audioDuration(), 151);
 }
 
+// A repeat moves the position back to the start without any call of the
+// model's: the display is given the real position again, so the desktop
+// neither counts on past the end nor misses the jump.
+TEST_F(ModelNowPlaying, ARepeatPublishesThePositionAgain) {
+    auto model = build("rain", "rain_1");
+    model->playAudio();
+    test::FakeLocalPlayer* player = players.local();
+    ASSERT_TRUE(player);
+    const int updates = center.infoUpdates;
+    player->time = 0.4;
+    emit player->repeated();
+    settle();
+    EXPECT_EQ(center.infoUpdates, updates + 1);
+    ASSERT_TRUE(center.info);
+    EXPECT_EQ(center.info->elapsed, 0.4);
+
+    // A repeat of a player that was dropped meanwhile is not shown.
+    model->selectGroup(SoundGroup::fire);
+    const int later = center.infoUpdates;
+    emit player->repeated();
+    settle();
+    EXPECT_EQ(center.infoUpdates, later);
+}
+
+TEST_F(ModelNowPlaying, TheVolumeIsShownAndSetFromTheDesktop) {
+    vorodudov::FocusSession s;
+    s.loop = "jazz";
+    s.volume = 0.6;
+    store->setData("native.session", s.encode());
+    auto model = makeModel([&](TolviModel::Services& services) { services.workspace = nullptr; });
+    EXPECT_EQ(center.volume, 0.6);
+    model->playAudio();
+    ASSERT_TRUE(players.local());
+
+    struct Case {
+        double asked;
+        double taken;
+    };
+    for (const Case c : {Case{0.3, 0.3}, Case{-0.5, 0.0}, Case{2.5, 1.0}}) {
+        SCOPED_TRACE(c.asked);
+        const double before = model->session().volume;
+        emit center.changeVolumeCommand(c.asked);
+        EXPECT_EQ(model->session().volume, before) << "the command acts in a task of its own";
+        settle();
+        EXPECT_EQ(model->session().volume, c.taken);
+        EXPECT_FLOAT_EQ(players.local()->volumeValue, float(c.taken));
+        EXPECT_EQ(center.volume, c.taken);
+    }
+    // The volume is stored with the session.
+    EXPECT_EQ(vorodudov::FocusSession::decode(*store->data("native.session"))->volume, 1.0);
+}
+
 TEST_F(ModelNowPlaying, LanguageChangePublishesAgain) {
     auto model = build("jazz", "jazz_1");
     model->playAudio();

@@ -1,0 +1,517 @@
+#include "Shared/Engine/PcmAudioPlayer.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cmath>
+
+namespace tolvi {
+
+Q_LOGGING_CATEGORY(lcPcm, "audio.pcm", QtWarningMsg)
+
+namespace {
+
+// How often a lost connection to the sound server is made again before the
+// play-through counts as failed.
+constexpr int reconnectLimit = 3;
+
+pa_sample_format_t sampleFormat(WavFile::Sample sample) {
+    switch (sample) {
+        case WavFile::Sample::u8:
+            return PA_SAMPLE_U8;
+        case WavFile::Sample::s16:
+            return PA_SAMPLE_S16LE;
+        case WavFile::Sample::s24:
+            return PA_SAMPLE_S24LE;
+        case WavFile::Sample::s32:
+            return PA_SAMPLE_S32LE;
+        case WavFile::Sample::f32:
+            return PA_SAMPLE_FLOAT32LE;
+    }
+    return PA_SAMPLE_INVALID;
+}
+
+class Locked {
+public:
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+void forget(pa_operation* operation) {
+    if (operation) pa_operation_unref(operation);
+}
+
+}  // namespace
+
+// One connection to the sound server with one playback stream, on the
+// server library's own thread. Everything below the constructor's arguments
+// is guarded by that thread's lock: the stream's callbacks run with it held,
+// the main thread takes it for every call.
+class PcmAudioPlayer::Stream {
+public:
+    Stream(PcmAudioPlayer& owner, const WavFile& sound, int generation)
+        : owner_(owner), sound_(sound), generation_(generation) {}
+
+    ~Stream() {
+        if (!loop_) return;
+        {
+            Locked locked(loop_);
+            if (stream_) {
+                pa_stream_set_state_callback(stream_, nullptr, nullptr);
+                pa_stream_set_write_callback(stream_, nullptr, nullptr);
+                pa_stream_disconnect(stream_);
+                pa_stream_unref(stream_);
+            }
+            if (context_) {
+                pa_context_set_state_callback(context_, nullptr, nullptr);
+                pa_context_disconnect(context_);
+                pa_context_unref(context_);
+            }
+        }
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    // Connects and plays from `frame` (or stands corked there); false when the
+    // server's library could not even start.
+    bool start(bool corked, float volume, qint64 frame, int loops) {
+        corked_ = corked;
+        volume_ = volume;
+        frame_ = frame;
+        loops_ = loops;
+        loop_ = pa_threaded_mainloop_new();
+        if (!loop_) return false;
+        pa_proplist* properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tolvi");
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "app.tolvi.Tolvi");
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "app.tolvi.Tolvi");
+        context_ =
+            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Tolvi", properties);
+        pa_proplist_free(properties);
+        if (!context_) return false;
+        pa_context_set_state_callback(context_, &Stream::contextState, this);
+        // Never starts a sound server of its own.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return false;
+        }
+        return pa_threaded_mainloop_start(loop_) >= 0;
+    }
+
+    // The stream's clock: seconds of sound played out since the stream began,
+    // never going back; 0 before the stream plays.
+    double clock() {
+        Locked locked(loop_);
+        pa_usec_t usec = 0;
+        if (stream_ && ready_ && pa_stream_get_time(stream_, &usec) == 0) {
+            clock_ = std::max(clock_, usec / 1e6);
+        }
+        return clock_;
+    }
+
+    void setCorked(bool corked) {
+        Locked locked(loop_);
+        corked_ = corked;
+        if (!stream_ || !ready_) return;
+        forget(pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr));
+        // A last part shorter than what the server waits for before it plays
+        // (after a seek close to the end) must not wait for more.
+        if (!corked && ended_) forget(pa_stream_trigger(stream_, nullptr, nullptr));
+    }
+
+    void setVolume(float volume) {
+        Locked locked(loop_);
+        volume_ = volume;
+        if (!stream_ || !ready_) return;
+        // The stream's own volume on the server: heard at once, and only ours.
+        pa_cvolume levels = levelsFor(volume);
+        forget(pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &levels,
+                                                nullptr, nullptr));
+    }
+
+    // Goes on from `frame`: what the server holds is replaced at once.
+    void moveTo(qint64 frame, int loops) {
+        Locked locked(loop_);
+        frame_ = frame;
+        loops_ = loops;
+        ended_ = false;
+        if (!stream_ || !ready_) return;
+        forget(pa_stream_flush(stream_, nullptr, nullptr));
+        fill(bufferBytes());
+    }
+
+    // How often the sound is still to start again; a feed that had ended goes on.
+    void setLoops(int loops) {
+        Locked locked(loop_);
+        loops_ = loops;
+        if (ended_ && loops != 0 && stream_ && ready_) {
+            ended_ = false;
+            const size_t writable = pa_stream_writable_size(stream_);
+            if (writable != size_t(-1)) fill(writable);
+        }
+    }
+
+    // Every sample to the end of the last repeat has been handed to the server.
+    bool ended() {
+        Locked locked(loop_);
+        return ended_;
+    }
+
+private:
+    static void contextState(pa_context* context, void* self) {
+        auto* stream = static_cast<Stream*>(self);
+        switch (pa_context_get_state(context)) {
+            case PA_CONTEXT_READY:
+                stream->open();
+                break;
+            case PA_CONTEXT_FAILED:
+            case PA_CONTEXT_TERMINATED:
+                qCDebug(lcPcm) << "connection lost:" << pa_strerror(pa_context_errno(context));
+                stream->reportLost();
+                break;
+            default:
+                break;
+        }
+    }
+
+    static void streamState(pa_stream* s, void* self) {
+        auto* stream = static_cast<Stream*>(self);
+        switch (pa_stream_get_state(s)) {
+            case PA_STREAM_READY:
+                stream->ready_ = true;
+                break;
+            case PA_STREAM_FAILED:
+            case PA_STREAM_TERMINATED:
+                stream->ready_ = false;
+                stream->reportLost();
+                break;
+            default:
+                break;
+        }
+    }
+
+    static void writeRequest(pa_stream*, size_t bytes, void* self) {
+        static_cast<Stream*>(self)->fill(bytes);
+    }
+
+    size_t bytesPerSecond() const { return size_t(sound_.rate) * sound_.bytesPerFrame(); }
+    size_t bufferBytes() const {
+        const size_t frame = sound_.bytesPerFrame();
+        const auto bytes = size_t(bytesPerSecond() * PcmAudioPlayer::bufferSeconds);
+        return bytes - bytes % frame;
+    }
+
+    pa_cvolume levelsFor(float volume) const {
+        pa_cvolume levels;
+        pa_cvolume_set(&levels, uint8_t(sound_.channels), pa_sw_volume_from_linear(volume));
+        return levels;
+    }
+
+    void open() {
+        pa_sample_spec spec{sampleFormat(sound_.sample), uint32_t(sound_.rate),
+                            uint8_t(sound_.channels)};
+        pa_channel_map map;
+        const pa_channel_map* channels =
+            pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+        stream_ = pa_stream_new(context_, qPrintable(owner_.url_.fileName()), &spec, channels);
+        if (!stream_) {
+            reportLost();
+            return;
+        }
+        pa_stream_set_state_callback(stream_, &Stream::streamState, this);
+        pa_stream_set_write_callback(stream_, &Stream::writeRequest, this);
+        // A large buffer asked for in quarters: few wake-ups, and a busy
+        // machine cannot starve it.
+        pa_buffer_attr buffer;
+        buffer.maxlength = uint32_t(-1);
+        buffer.tlength = uint32_t(bufferBytes());
+        buffer.prebuf = uint32_t(-1);
+        buffer.minreq = uint32_t(bufferBytes() / 4 - bufferBytes() / 4 % sound_.bytesPerFrame());
+        buffer.fragsize = uint32_t(-1);
+        auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        if (corked_) flags = pa_stream_flags_t(flags | PA_STREAM_START_CORKED);
+        const pa_cvolume levels = levelsFor(volume_);
+        if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, &levels, nullptr) < 0) {
+            reportLost();
+        }
+    }
+
+    // Hands the server `bytes` more of the sound, wrapping around at the end
+    // as long as repeats are left.
+    void fill(size_t bytes) {
+        if (!stream_ || ended_) return;
+        const qint64 frameBytes = sound_.bytesPerFrame();
+        const qint64 total = sound_.frameCount();
+        qint64 left = qint64(bytes) / frameBytes;
+        while (left > 0) {
+            if (frame_ >= total) {
+                if (loops_ == 0) break;
+                if (loops_ > 0) --loops_;
+                frame_ = 0;
+            }
+            const qint64 count = std::min(left, total - frame_);
+            pa_stream_write(stream_, sound_.frames.constData() + frame_ * frameBytes,
+                            size_t(count * frameBytes), nullptr, 0, PA_SEEK_RELATIVE);
+            frame_ += count;
+            left -= count;
+        }
+        if (frame_ >= total && loops_ == 0) {
+            ended_ = true;
+            // The last part may be shorter than what the server waits for
+            // before it starts playing.
+            forget(pa_stream_trigger(stream_, nullptr, nullptr));
+        }
+    }
+
+    void reportLost() {
+        if (std::exchange(lostReported_, true)) return;
+        PcmAudioPlayer* owner = &owner_;
+        const int generation = generation_;
+        QMetaObject::invokeMethod(
+            owner, [owner, generation] { owner->lost(generation); }, Qt::QueuedConnection);
+    }
+
+    PcmAudioPlayer& owner_;
+    const WavFile& sound_;
+    const int generation_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    bool ready_ = false;
+    bool lostReported_ = false;
+    bool corked_ = true;
+    float volume_ = 1.0F;
+    // The next frame to hand over, and the repeats still to come after this pass.
+    qint64 frame_ = 0;
+    int loops_ = 0;
+    bool ended_ = false;
+    double clock_ = 0;
+};
+
+// ---- the player ----
+
+PcmAudioPlayer::PcmAudioPlayer(QUrl file, WavFile sound, QObject* parent)
+    : LocalAudioPlayer(parent),
+      url_(std::move(file)),
+      sound_(std::move(sound)),
+      duration_(sound_.duration()) {
+    boundary_.setSingleShot(true);
+    boundary_.setTimerType(Qt::PreciseTimer);
+    connect(&boundary_, &QTimer::timeout, this, &PcmAudioPlayer::boundaryReached);
+}
+
+PcmAudioPlayer::~PcmAudioPlayer() {
+    // Stops the server's thread before anything it could still post is lost.
+    stream_.reset();
+}
+
+qint64 PcmAudioPlayer::frameAt(double seconds) const {
+    const qint64 frames = sound_.frameCount();
+    const auto frame = qint64(std::llround(std::clamp(seconds, 0.0, duration_) * sound_.rate));
+    return std::clamp<qint64>(frame, 0, frames);
+}
+
+bool PcmAudioPlayer::play() {
+    if (failed_) return false;
+    if (playing_) return true;
+    if (ended_) {
+        // Played through: again from the start.
+        ended_ = false;
+        anchorLoops_ = loops_;
+        anchorPosition_ = 0;
+        if (stream_) stream_->moveTo(0, loops_);
+    }
+    playing_ = true;
+    if (!stream_) {
+        connectStream();
+        if (failed_) return false;
+    } else {
+        anchorAt(anchorPosition_);
+        stream_->setCorked(false);
+    }
+    arm();
+    return true;
+}
+
+void PcmAudioPlayer::connectStream() {
+    ++generation_;
+    stream_ = std::make_unique<Stream>(*this, sound_, generation_);
+    // A new stream's clock starts at zero.
+    anchorClock_ = 0;
+    lastClock_ = -1;
+    const bool started = stream_->start(!playing_, volume_, frameAt(anchorPosition_), anchorLoops_);
+    if (!started) {
+        qCWarning(lcPcm) << "The sound server's library could not start.";
+        fail();
+    }
+}
+
+void PcmAudioPlayer::pause() {
+    if (!playing_) return;
+    anchorHere();
+    playing_ = false;
+    boundary_.stop();
+    if (stream_) stream_->setCorked(true);
+}
+
+void PcmAudioPlayer::stop() {
+    pause();
+}
+
+void PcmAudioPlayer::setVolume(float volume) {
+    volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0F, 1.0F) : 0.0F;
+    if (stream_) stream_->setVolume(volume_);
+}
+
+void PcmAudioPlayer::setNumberOfLoops(int loops) {
+    if (loops == loops_) return;
+    const bool wasRepeating = loops_ != 0;
+    anchorHere();
+    loops_ = loops;
+    anchorLoops_ = loops;
+    if (stream_ && !failed_) {
+        if (wasRepeating && loops >= 0 && !ended_) {
+            // The feed may already be a repeat ahead of what is heard: it goes
+            // on from what is heard, so that the end comes where it is expected.
+            stream_->moveTo(frameAt(anchorPosition_), loops);
+            anchorAt(anchorPosition_);
+        } else {
+            stream_->setLoops(loops);
+        }
+    }
+    if (playing_) arm();
+}
+
+double PcmAudioPlayer::travelled() const {
+    if (!playing_ || !stream_) return anchorPosition_;
+    return anchorPosition_ + std::max(0.0, stream_->clock() - anchorClock_);
+}
+
+double PcmAudioPlayer::positionOf(double travelled) const {
+    if (duration_ <= 0) return 0;
+    if (anchorLoops_ < 0 || travelled < (anchorLoops_ + 1.0) * duration_) {
+        return std::fmod(travelled, duration_);
+    }
+    return duration_;
+}
+
+double PcmAudioPlayer::currentTime() const {
+    return positionOf(travelled());
+}
+
+void PcmAudioPlayer::setCurrentTime(double seconds) {
+    if (!std::isfinite(seconds) || failed_) return;
+    const double target = std::clamp(seconds, 0.0, duration_);
+    ended_ = false;
+    anchorLoops_ = loops_;
+    anchorPosition_ = target;
+    if (stream_) stream_->moveTo(frameAt(target), loops_);
+    anchorAt(target);
+    if (playing_) arm();
+}
+
+void PcmAudioPlayer::anchorHere() {
+    const double moved = travelled();
+    if (duration_ > 0 && anchorLoops_ > 0) {
+        const auto done = qint64(moved / duration_);
+        anchorLoops_ = int(std::max<qint64>(0, anchorLoops_ - done));
+    }
+    anchorAt(positionOf(moved));
+}
+
+void PcmAudioPlayer::anchorAt(double position) {
+    anchorPosition_ = position;
+    anchorClock_ = stream_ ? stream_->clock() : 0;
+    passes_ = 0;
+}
+
+void PcmAudioPlayer::arm() {
+    if (!playing_ || duration_ <= 0) return;
+    const double moved = travelled();
+    // The end of the pass that is heard: a repeat, or the end.
+    const double next = (std::floor(moved / duration_) + 1) * duration_;
+    // Not sooner than 10 ms: a clock that stands still must not make it spin.
+    const double wait = std::max(0.01, next - moved);
+    lastClock_ = stream_ ? stream_->clock() : 0;
+    armed_.start();
+    boundary_.start(int(std::min(std::ceil(wait * 1000), 3600e3)) + 1);
+}
+
+void PcmAudioPlayer::boundaryReached() {
+    if (!playing_ || !stream_) return;
+    const double clock = stream_->clock();
+    const bool still = clock == lastClock_;
+    const bool ended = stream_->ended();
+    qCDebug(lcPcm) << url_.fileName() << "clock" << clock << "travelled" << travelled() << "ended"
+                   << ended;
+    if (still && !ended && armed_.elapsed() >= 500) {
+        // The server stopped taking the sound: silent while it should play.
+        qCDebug(lcPcm) << url_.fileName() << "stands still; connecting again";
+        lost(generation_);
+        return;
+    }
+    if (!still) reconnects_ = 0;
+    const double moved = travelled();
+    if (anchorLoops_ < 0 || moved < (anchorLoops_ + 1.0) * duration_) {
+        const auto pass = qint64(moved / duration_);
+        if (pass > passes_) {
+            passes_ = pass;
+            post([this] { emit repeated(); });
+        }
+        // The clock stops a little short of the end once the last sample
+        // has been played out.
+        if (!(ended && still)) {
+            arm();
+            return;
+        }
+    } else if (!ended) {
+        arm();
+        return;
+    }
+    // The last pass was heard to its end.
+    playing_ = false;
+    ended_ = true;
+    anchorPosition_ = duration_;
+    stream_->setCorked(true);
+    post([this] { emit finished(true); });
+}
+
+void PcmAudioPlayer::lost(int generation) {
+    if (generation != generation_ || failed_) return;
+    const double position = currentTime();
+    stream_.reset();
+    if (reconnects_ >= reconnectLimit) {
+        qCWarning(lcPcm) << url_.fileName() << ": the sound server went away.";
+        fail();
+        return;
+    }
+    ++reconnects_;
+    anchorPosition_ = ended_ ? duration_ : position;
+    // A restarting server needs a moment before it answers again.
+    QTimer::singleShot(100 * reconnects_, this, [this, generation = generation_] {
+        if (generation != generation_ || failed_ || stream_) return;
+        connectStream();
+        if (playing_) arm();
+    });
+}
+
+void PcmAudioPlayer::fail() {
+    if (failed_) return;
+    failed_ = true;
+    boundary_.stop();
+    stream_.reset();
+    if (std::exchange(playing_, false)) post([this] { emit finished(false); });
+}
+
+void PcmAudioPlayer::post(std::function<void()> emitter) {
+    QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+}
+
+}  // namespace tolvi

@@ -1,0 +1,130 @@
+// What a person hears of a shipped loop: the model on the real players plays
+// the waves loop into the null sink, recorded with parec, across a seek and two
+// repeats, behind the real MPRIS service read and driven with playerctl. The
+// suite runs on PulseAudio and again on PipeWire.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include "Shared/Engine/MediaPlayerFactory.h"
+#include "Shared/Engine/MprisNowPlaying.h"
+#include "tests/support/ModelHarness.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SinkRecorder.h"
+
+using namespace vorodudov;
+using namespace tolvi;
+
+namespace {
+
+class ModelLoopRecording : public ::testing::Test, public test::ModelHarness {
+protected:
+    QString instance = QStringLiteral("tolvi.loop%1").arg(QCoreApplication::applicationPid());
+    QString busName = "org.mpris.MediaPlayer2." + instance;
+    MediaPlayerFactory realPlayers;
+    MprisNowPlaying mpris{QDBusConnection::sessionBus(), busName};
+
+    std::unique_ptr<TolviModel> build() {
+        FocusSession s;
+        s.loop = QStringLiteral("waves");
+        s.trackID = QStringLiteral("waves_1");
+        s.volume = 0.5;
+        store->setData("native.session", s.encode());
+        return makeModel([&](TolviModel::Services& services) {
+            services.players = &realPlayers;
+            services.nowPlaying = &mpris;
+            services.workspace = nullptr;
+        });
+    }
+
+    test::ProgramOutput playerctl(QStringList arguments) {
+        arguments.prepend("--player=" + instance);
+        return test::runProgram(QStringLiteral("playerctl"), arguments);
+    }
+};
+
+// Waits until the position has gone back to the start (a repeat) and returns
+// how long that took; -1 when it did not come within `milliseconds`.
+qint64 waitForRepeat(LocalAudioPlayer* player, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    double highest = player->currentTime();
+    while (clock.elapsed() < milliseconds) {
+        QTest::qWait(20);
+        const double now = player->currentTime();
+        if (highest > 15.0 && now < 5.0) return clock.elapsed();
+        highest = std::max(highest, now);
+    }
+    return -1;
+}
+
+TEST_F(ModelLoopRecording, TheShippedLoopSeeksAndRepeatsWithoutSilence) {
+    ASSERT_TRUE(mpris.isRegistered());
+    QProcess monitor;
+    monitor.start(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
+                                            QStringLiteral("--dest"), busName});
+    QString seen;
+    auto watch = [&] { seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            watch();
+            return seen.contains(QLatin1String("is owned by"));
+        },
+        10000));
+
+    test::SinkRecorder recorder;
+    ASSERT_TRUE(recorder.start()) << "parec did not record";
+    auto model = build();
+    model->playAudio();
+    ASSERT_TRUE(model->playing()) << model->notice().toStdString();
+    LocalAudioPlayer* player = model->player();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->numberOfLoops(), -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() > 1.0; }, 10000))
+        << "the loop does not move";
+
+    // The one seek, heard: from about one second to 17.
+    model->seek(17.0 / 20.0);
+    EXPECT_NEAR(player->currentTime(), 17.0, 0.3);
+
+    // The first repeat: the desktop reads the real position and hears of the jump.
+    ASSERT_GE(waitForRepeat(player, 8000), 0) << "no first repeat";
+    QTest::qWait(300);
+    const double position = playerctl({QStringLiteral("position")}).out.toDouble();
+    EXPECT_GE(position, 0.0);
+    EXPECT_LT(position, 3.0) << "the desktop still counts on past the end";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            watch();
+            return seen.contains(QLatin1String("Seeked"));
+        },
+        3000))
+        << seen.toStdString();
+
+    // The desktop sets the volume; the loop plays on at it.
+    EXPECT_EQ(playerctl({QStringLiteral("volume"), QStringLiteral("0.3")}).exitCode, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->session().volume == 0.3; }, 5000));
+    EXPECT_FLOAT_EQ(player->volume(), 0.3F);
+    EXPECT_EQ(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.3);
+
+    // The second repeat, a whole loop later.
+    ASSERT_GE(waitForRepeat(player, 25000), 0) << "no second repeat";
+    QTest::qWait(500);
+    const QList<qint16> heard = test::SinkRecorder::heard(recorder.stop());
+    EXPECT_TRUE(model->playing());
+    EXPECT_EQ(model->player(), player);
+    EXPECT_TRUE(model->notice().isEmpty());
+    model->pauseAudio();
+    monitor.kill();
+    monitor.waitForFinished();
+
+    // About all of it was heard, and never a gap.
+    const double seconds = double(heard.size()) / test::SinkRecorder::rate;
+    EXPECT_GT(seconds, 22.0);
+    const auto silence = test::SinkRecorder::longestSilence(heard);
+    EXPECT_LE(silence.seconds, 0.020) << "silent for " << silence.seconds * 1000 << " ms at "
+                                      << silence.at << " s of " << seconds << " s";
+}
+
+}  // namespace
