@@ -85,6 +85,10 @@ bool hasSoundStream() {
 
 enum class Kind { memory, media };
 
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << (kind == Kind::memory ? "memory" : "media");
+}
+
 class LocalPlayerTest : public MediaPlayersTest, public ::testing::WithParamInterface<Kind> {
 protected:
     // The player of the kind under test for a WAV file: the factory's own

@@ -165,10 +165,10 @@ TEST_F(ModelNowPlaying, ARepeatPublishesThePositionAgain) {
     ASSERT_TRUE(center.info);
     EXPECT_EQ(center.info->elapsed, 0.4);
 
-    // A repeat of a player that was dropped meanwhile is not shown.
+    // A repeat told just before its player was dropped is not shown.
+    emit player->repeated();
     model->selectGroup(SoundGroup::fire);
     const int later = center.infoUpdates;
-    emit player->repeated();
     settle();
     EXPECT_EQ(center.infoUpdates, later);
 }
