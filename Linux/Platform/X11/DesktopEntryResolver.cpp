@@ -274,9 +274,23 @@ std::optional<DesktopEntry> DesktopEntryResolver::resolve(const WindowIdentity& 
 }
 
 QString DesktopEntryResolver::applicationName(const WindowIdentity& window) {
-    if (const auto entry = resolve(window); entry && !entry->name.isEmpty()) return entry->name;
+    return applicationName(resolve(window), window);
+}
+
+QString DesktopEntryResolver::applicationName(const std::optional<DesktopEntry>& entry,
+                                              const WindowIdentity& window) {
+    if (entry && !entry->name.isEmpty()) return entry->name;
     if (!window.wmClass.isEmpty()) return window.wmClass;
     return processName(window.pid);
+}
+
+std::optional<DesktopEntry> DesktopEntryResolver::entryNamed(const QString& name) {
+    refreshIfChanged();
+    if (name.isEmpty()) return std::nullopt;
+    for (const DesktopEntry& entry : entries_) {
+        if (entry.name == name) return entry;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tolvi

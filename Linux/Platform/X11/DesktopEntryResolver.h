@@ -46,6 +46,13 @@ public:
     // The entry's name, else WM_CLASS's class, else the process's name; empty
     // when none of them is known.
     QString applicationName(const WindowIdentity& window);
+    // The same name, given the entry `resolve` found for the window.
+    static QString applicationName(const std::optional<DesktopEntry>& entry,
+                                   const WindowIdentity& window);
+
+    // The first entry, in the order of the application folders, whose
+    // localized name is `name`; hidden entries are never found.
+    std::optional<DesktopEntry> entryNamed(const QString& name);
 
     // The locale that localized keys are chosen for, from LC_ALL,
     // LC_MESSAGES or LANG.

@@ -2,6 +2,7 @@
 
 #include <xcb/res.h>
 
+#include <QSysInfo>
 #include <QtGlobal>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr const char* kAtomNames[X11Display::AtomCount] = {
     "COMPOUND_TEXT",
     "_GTK_APPLICATION_ID",
     "_KDE_NET_WM_DESKTOP_FILE",
+    "_NET_CLIENT_LIST",
+    "_NET_WM_ICON",
 };
 
 struct FreeDeleter {
@@ -176,6 +179,82 @@ std::optional<std::uint32_t> X11Display::clientPid(xcb_window_t window) const {
         }
     }
     return std::nullopt;
+}
+
+WindowIdentity X11Display::identity(xcb_window_t window) const {
+    const auto gtk = requestProperty(window, atom(GTK_APPLICATION_ID), 512);
+    const auto kde = requestProperty(window, atom(KDE_NET_WM_DESKTOP_FILE), 512);
+    const auto wmClass = requestProperty(window, XCB_ATOM_WM_CLASS, 512);
+    const auto netPid = requestProperty(window, atom(NET_WM_PID), 4);
+    const auto machine = requestProperty(window, XCB_ATOM_WM_CLIENT_MACHINE, 512);
+
+    WindowIdentity identity;
+    if (const auto p = takeProperty(gtk)) identity.gtkApplicationId = text(*p);
+    if (const auto p = takeProperty(kde)) identity.kdeDesktopFile = text(*p);
+    if (const auto p = takeProperty(wmClass)) {
+        std::tie(identity.wmInstance, identity.wmClass) = classHint(*p);
+    }
+    const auto pidProperty = takeProperty(netPid);
+    const auto machineProperty = takeProperty(machine);
+    if (const auto pid = clientPid(window)) {
+        identity.pid = *pid;
+    } else if (pidProperty && machineProperty &&
+               text(*machineProperty) == QSysInfo::machineHostName()) {
+        // A process id means something only on the machine that wrote it.
+        identity.pid = cardinal(*pidProperty).value_or(0);
+    }
+    return identity;
+}
+
+QList<xcb_window_t> X11Display::clientList() const {
+    // 64 KiB hold 16,384 windows, more than any desktop shows.
+    const auto property = takeProperty(requestProperty(root_, atom(NET_CLIENT_LIST), 64 * 1024));
+    if (!property || property->type != XCB_ATOM_WINDOW) return {};
+    QList<xcb_window_t> windows;
+    for (const std::uint32_t w : cardinals(*property)) windows.append(xcb_window_t(w));
+    return windows;
+}
+
+QImage X11Display::windowIcon(xcb_window_t window) const {
+    const auto property = takeProperty(requestProperty(window, atom(NET_WM_ICON), kMaxIconBytes));
+    if (!property || property->type != XCB_ATOM_CARDINAL || property->format != 32) return {};
+    return largestIcon(property->value);
+}
+
+QImage X11Display::largestIcon(const QByteArray& cardinals, int maxSide) {
+    // Width, height, then width × height pixels (ARGB, not premultiplied),
+    // image after image.
+    const qsizetype count = cardinals.size() / 4;
+    const auto at = [&](qsizetype i) {
+        std::uint32_t v;
+        std::memcpy(&v, cardinals.constData() + i * 4, 4);
+        return v;
+    };
+    qsizetype best = -1;
+    std::uint32_t bestWidth = 0, bestHeight = 0;
+    qsizetype i = 0;
+    while (count - i >= 2) {
+        const std::uint32_t width = at(i), height = at(i + 1);
+        if (width == 0 || height == 0) break;
+        // Compared before multiplying, so no size can overflow.
+        const std::uint64_t pixels = std::uint64_t(width) * height;
+        if (pixels > std::uint64_t(count - i - 2)) break;  // runs past the data
+        if (width <= std::uint32_t(maxSide) && height <= std::uint32_t(maxSide) &&
+            pixels > std::uint64_t(bestWidth) * bestHeight) {
+            best = i + 2;
+            bestWidth = width;
+            bestHeight = height;
+        }
+        i += 2 + qsizetype(pixels);
+    }
+    if (best < 0) return {};
+    QImage image(int(bestWidth), int(bestHeight), QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    for (int y = 0; y < int(bestHeight); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < int(bestWidth); ++x) line[x] = at(best + qsizetype(y) * bestWidth + x);
+    }
+    return image;
 }
 
 }  // namespace tolvi

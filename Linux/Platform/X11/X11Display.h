@@ -3,12 +3,15 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+#include "Linux/Platform/X11/DesktopEntryResolver.h"
 
 namespace tolvi {
 
@@ -31,6 +34,8 @@ public:
         COMPOUND_TEXT,
         GTK_APPLICATION_ID,
         KDE_NET_WM_DESKTOP_FILE,
+        NET_CLIENT_LIST,
+        NET_WM_ICON,
         AtomCount
     };
 
@@ -75,6 +80,20 @@ public:
     // The process that owns the window's X client, as the server knows it;
     // nothing for remote clients or without the X-Resource extension.
     std::optional<std::uint32_t> clientPid(xcb_window_t window) const;
+    // What the window tells about its application; the process only when the
+    // server knows it, or the window says it and runs on this machine.
+    WindowIdentity identity(xcb_window_t window) const;
+
+    // The top-level windows the window manager manages, oldest first
+    // (_NET_CLIENT_LIST); empty without a window manager.
+    QList<xcb_window_t> clientList() const;
+    // Longest _NET_WM_ICON read; a window may claim anything.
+    static constexpr std::uint32_t kMaxIconBytes = 1024 * 1024;
+    // The window's own picture (_NET_WM_ICON): its largest image of at most
+    // 256 pixels a side among those that lie wholly in the first MiB.
+    QImage windowIcon(xcb_window_t window) const;
+    // The same, from the property's 32-bit values.
+    static QImage largestIcon(const QByteArray& cardinals, int maxSide = 256);
 
 private:
     X11Display(xcb_connection_t* connection, xcb_window_t root);

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QSysInfo>
 #include <QTimer>
 #include <cstdlib>
 
@@ -123,15 +122,12 @@ void X11Workspace::refresh() {
         activeOwner_ = Owner{identity.pid, identity.wmInstance, identity.wmClass};
         FrontApplication app;
         app.isSelf = identity.pid != 0 && identity.pid == std::uint32_t(::getpid());
-        if (const auto entry = resolver_.resolve(identity)) {
-            app.name = entry->name;
-            if (!ownDesktopId_.isEmpty() &&
-                entry->id == ownDesktopId_ + QLatin1String(".desktop")) {
-                app.isSelf = true;
-            }
+        const auto entry = resolver_.resolve(identity);
+        if (entry && !ownDesktopId_.isEmpty() &&
+            entry->id == ownDesktopId_ + QLatin1String(".desktop")) {
+            app.isSelf = true;
         }
-        if (app.name.isEmpty()) app.name = identity.wmClass;
-        if (app.name.isEmpty()) app.name = DesktopEntryResolver::processName(identity.pid);
+        app.name = DesktopEntryResolver::applicationName(entry, identity);
         front = app;
     }
     // Window managers pass through "no window" on the way from one window to
@@ -163,29 +159,7 @@ void X11Workspace::watch(std::optional<xcb_window_t> window) {
 }
 
 WindowIdentity X11Workspace::identityOf(xcb_window_t window) const {
-    const X11Display& d = *display_;
-    const auto gtk = d.requestProperty(window, d.atom(X11Display::GTK_APPLICATION_ID), 512);
-    const auto kde = d.requestProperty(window, d.atom(X11Display::KDE_NET_WM_DESKTOP_FILE), 512);
-    const auto wmClass = d.requestProperty(window, XCB_ATOM_WM_CLASS, 512);
-    const auto netPid = d.requestProperty(window, d.atom(X11Display::NET_WM_PID), 4);
-    const auto machine = d.requestProperty(window, XCB_ATOM_WM_CLIENT_MACHINE, 512);
-
-    WindowIdentity identity;
-    if (const auto p = d.takeProperty(gtk)) identity.gtkApplicationId = d.text(*p);
-    if (const auto p = d.takeProperty(kde)) identity.kdeDesktopFile = d.text(*p);
-    if (const auto p = d.takeProperty(wmClass)) {
-        std::tie(identity.wmInstance, identity.wmClass) = X11Display::classHint(*p);
-    }
-    const auto pidProperty = d.takeProperty(netPid);
-    const auto machineProperty = d.takeProperty(machine);
-    if (const auto pid = d.clientPid(window)) {
-        identity.pid = *pid;
-    } else if (pidProperty && machineProperty &&
-               d.text(*machineProperty) == QSysInfo::machineHostName()) {
-        // A process id means something only on the machine that wrote it.
-        identity.pid = X11Display::cardinal(*pidProperty).value_or(0);
-    }
-    return identity;
+    return display_->identity(window);
 }
 
 std::optional<X11Workspace::Owner> X11Workspace::ownerOf(xcb_window_t window) const {

@@ -4,7 +4,11 @@
 //
 //   tolvi_x11_test_window [--title T] [--wm-name-only] [--class instance,class]
 //       [--gtk-id ID] [--kde-file ID] [--net-pid] [--size WxH] [--type dialog|utility]
-//       [--line TEXT]... [--also TITLE]...
+//       [--line TEXT]... [--also TITLE]... [--icon SIZE:RRGGBB[,SIZE:RRGGBB]...]
+//       [--bogus-icon BYTES]
+// --icon sets _NET_WM_ICON to square images of one colour each, in order;
+// --bogus-icon sets a property of BYTES bytes whose first image claims far
+// more pixels than follow.
 // Each --also adds one more window of the same kind with that title; the ids
 // are printed one a line, in order.
 #include <unistd.h>
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
     QStringList classHint, lines, also;
     bool wmNameOnly = false, netPid = false;
     int width = 800, height = 600;
+    QList<std::uint32_t> icon;
+    qint64 bogusBytes = 0;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const QString next = i + 1 < args.size() ? args[i + 1] : QString();
@@ -70,6 +76,17 @@ int main(int argc, char** argv) {
             lines << next, ++i;
         else if (a == "--also")
             also << next, ++i;
+        else if (a == "--icon") {
+            for (const QString& image : next.split(',')) {
+                const std::uint32_t side = image.section(':', 0, 0).toUInt();
+                const std::uint32_t argb =
+                    0xff000000u | image.section(':', 1, 1).toUInt(nullptr, 16);
+                icon << side << side;
+                for (std::uint32_t i = 0; i < side * side; ++i) icon << argb;
+            }
+            ++i;
+        } else if (a == "--bogus-icon")
+            bogusBytes = next.toLongLong(), ++i;
         else if (a == "--size") {
             const QStringList wh = next.split('x');
             width = wh.value(0).toInt();
@@ -120,6 +137,23 @@ int main(int argc, char** argv) {
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1,
                             &deleteWindow);
+        if (!icon.isEmpty() || bogusBytes > 0) {
+            QList<std::uint32_t> values = icon;
+            if (bogusBytes > 0) {
+                values = QList<std::uint32_t>(bogusBytes / 4, 0xff00ff00u);
+                values[0] = 4096;  // 4096 × 4096 pixels claimed
+                values[1] = 4096;
+            }
+            // In pieces that fit one request each.
+            const qsizetype piece = 60000;
+            const xcb_atom_t netWmIcon = intern(c, "_NET_WM_ICON");
+            for (qsizetype at = 0; at < values.size(); at += piece) {
+                const qsizetype n = std::min(piece, values.size() - at);
+                xcb_change_property(c, at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, w,
+                                    netWmIcon, XCB_ATOM_CARDINAL, 32, std::uint32_t(n),
+                                    values.constData() + at);
+            }
+        }
 
         // The lines, black on white, as the window's background: the server then
         // repaints it by itself whenever it is exposed.

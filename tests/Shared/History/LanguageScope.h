@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+
+namespace tolvi::test {
+
+// Sets the interface language for one scope and forgets it afterwards.
+class LanguageScope {
+public:
+    explicit LanguageScope(const char* code) {
+        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key,
+                                                     QString::fromLatin1(code));
+    }
+    ~LanguageScope() { vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
+}  // namespace tolvi::test
