@@ -2,6 +2,7 @@
 
 #include "Core/DefaultsStore.h"
 #include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "Linux/Platform/X11/X11AppIconSource.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11Workspace.h"
 #include "Shared/Engine/AppBundle.h"
@@ -16,6 +17,11 @@ vorodudov::DefaultsStore& PlatformServices::store() {
     static auto* const store =
         new vorodudov::DefaultsStore(vorodudov::DefaultsStore::standardPath());
     return *store;
+}
+
+AppIconSource& PlatformServices::appIconSource() {
+    static X11AppIconSource source;
+    return source;
 }
 
 TolviModel& TolviModel::shared() {

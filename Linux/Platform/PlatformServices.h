@@ -6,6 +6,8 @@ class DefaultsStore;
 
 namespace tolvi {
 
+class AppIconSource;
+
 // The one place that chooses the real services of this desktop: the store,
 // the clock, the players, notifications, now playing, the workspace and
 // screen reading, and whatever else the application asks the desktop for.
@@ -14,6 +16,9 @@ namespace PlatformServices {
 
 // The running user's defaults store, opened once.
 vorodudov::DefaultsStore& store();
+// Where the activity views find application icons: running windows and
+// installed desktop entries. Hand it to `AppIcons::shared()` at start.
+AppIconSource& appIconSource();
 
 }  // namespace PlatformServices
 

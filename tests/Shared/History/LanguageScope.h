@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
+#include "tests/support/TempHome.h"
 
 namespace tolvi::test {
 
@@ -9,10 +10,9 @@ namespace tolvi::test {
 class LanguageScope {
 public:
     explicit LanguageScope(const char* code) {
-        vorodudov::DefaultsStore::standard().setText(vorodudov::AppLanguage::key,
-                                                     QString::fromLatin1(code));
+        languageStore().setText(vorodudov::AppLanguage::key, QString::fromLatin1(code));
     }
-    ~LanguageScope() { vorodudov::DefaultsStore::standard().remove(vorodudov::AppLanguage::key); }
+    ~LanguageScope() { languageStore().remove(vorodudov::AppLanguage::key); }
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
 };
