@@ -65,9 +65,11 @@ const icu::ListFormatter* listFormat(const QLocale& locale) {
     return it->get();
 }
 
+enum class Unit { hour, minute, second };
+
 struct Part {
     std::int64_t value;
-    bool minutes;
+    Unit unit;
 };
 
 // Plain words for the rare case that ICU cannot give its own.
@@ -75,14 +77,26 @@ QString fallbackText(const QList<Part>& parts, UnitWidth width) {
     QStringList words;
     for (const Part& p : parts) {
         const QString n = QString::number(p.value);
-        if (width == UnitWidth::abbreviated) {
-            words << n + (p.minutes ? QStringLiteral(" min") : QStringLiteral(" sec"));
-        } else {
-            words << n + (p.minutes ? (p.value == 1 ? QStringLiteral(" minute")
-                                                    : QStringLiteral(" minutes"))
-                                    : (p.value == 1 ? QStringLiteral(" second")
-                                                    : QStringLiteral(" seconds")));
+        const bool one = p.value == 1;
+        QString unit;
+        switch (p.unit) {
+            case Unit::hour:
+                unit = width == UnitWidth::abbreviated ? QStringLiteral("hr")
+                       : one                           ? QStringLiteral("hour")
+                                                       : QStringLiteral("hours");
+                break;
+            case Unit::minute:
+                unit = width == UnitWidth::abbreviated ? QStringLiteral("min")
+                       : one                           ? QStringLiteral("minute")
+                                                       : QStringLiteral("minutes");
+                break;
+            case Unit::second:
+                unit = width == UnitWidth::abbreviated ? QStringLiteral("sec")
+                       : one                           ? QStringLiteral("second")
+                                                       : QStringLiteral("seconds");
+                break;
         }
+        words << n + QLatin1Char(' ') + unit;
     }
     return words.join(QStringLiteral(", "));
 }
@@ -98,19 +112,22 @@ QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
     QList<Part> parts;
     switch (units) {
         case DurationUnits::seconds:
-            parts.append({seconds, false});
+            parts.append({seconds, Unit::second});
             break;
         case DurationUnits::minutes:
-            parts.append({seconds / 60, true});
+            parts.append({seconds / 60, Unit::minute});
             break;
         case DurationUnits::minutesAndSeconds: {
             const std::int64_t m = seconds / 60;
             const std::int64_t s = seconds % 60;
-            if (m != 0) parts.append({m, true});
+            if (m != 0) parts.append({m, Unit::minute});
             // A zero duration still names its smallest unit.
-            if (s != 0 || m == 0) parts.append({s, false});
+            if (s != 0 || m == 0) parts.append({s, Unit::second});
             break;
         }
+        case DurationUnits::hours:
+            parts.append({seconds / 3600, Unit::hour});
+            break;
     }
 
     const icu::MeasureFormat* format = measureFormat(locale, width);
@@ -120,8 +137,9 @@ QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
     std::vector<icu::Measure> measures;
     measures.reserve(size_t(parts.size()));
     for (const Part& p : parts) {
-        icu::MeasureUnit* unit = p.minutes ? icu::MeasureUnit::createMinute(status)
-                                           : icu::MeasureUnit::createSecond(status);
+        icu::MeasureUnit* unit = p.unit == Unit::hour     ? icu::MeasureUnit::createHour(status)
+                                 : p.unit == Unit::minute ? icu::MeasureUnit::createMinute(status)
+                                                          : icu::MeasureUnit::createSecond(status);
         if (U_FAILURE(status)) return fallbackText(parts, width);
         measures.emplace_back(icu::Formattable(static_cast<int64_t>(p.value)), unit, status);
         if (U_FAILURE(status)) return fallbackText(parts, width);

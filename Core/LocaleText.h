@@ -14,6 +14,7 @@ enum class DurationUnits {
     seconds,            // seconds alone
     minutes,            // whole minutes alone, the seconds left over dropped
     minutesAndSeconds,  // minutes and seconds
+    hours,              // whole hours alone, the minutes and seconds left over dropped
 };
 
 enum class UnitWidth {

@@ -123,6 +123,9 @@ public:
     void reset();
     void configure(vorodudov::FocusPhase phase, std::optional<std::int64_t> minutes = std::nullopt);
     void adjustTime(std::int64_t seconds);
+    // The time left at a fresh reading of the clock, not at the last step:
+    // what a button press adds to or takes from.
+    std::int64_t leftNow() const;
     // The time left as "mm:ss"; minutes are not cut to two digits.
     QString timeText() const;
     // The elapsed share of the phase, 0...1.

@@ -79,6 +79,10 @@ void TolviModel::adjustTime(std::int64_t seconds) {
     if (session_.running()) scheduleNotification();
 }
 
+std::int64_t TolviModel::leftNow() const {
+    return session_.left(clock_.now());
+}
+
 QString TolviModel::timeText() const {
     // Stored values may be anything; the text never shows a negative time.
     const std::int64_t left = std::max<std::int64_t>(0, session_.left(now_));

@@ -298,6 +298,10 @@ TEST(LocaleText, DurationsInBothLanguages) {
         {61, minutesAndSeconds, UnitWidth::wide, "1 minute, 1 second", "1분 1초"},
         {1, seconds, UnitWidth::wide, "1 second", "1초"},
         {754, minutes, UnitWidth::wide, "12 minutes", "12분"},
+        {7200, hours, UnitWidth::abbreviated, "2 hr", "2시간"},
+        {3600, hours, UnitWidth::wide, "1 hour", "1시간"},
+        // Whole hours only: what is left over is dropped.
+        {7199, hours, UnitWidth::abbreviated, "1 hr", "1시간"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(durationText(c.seconds, c.units, c.width, en), c.en) << c.seconds;

@@ -304,3 +304,14 @@ TEST_F(ModelTimer, RunningPhaseWritesOnlyTheSession) {
     model->pause();
     EXPECT_EQ(written, QStringList{"native.session"});
 }
+
+TEST_F(ModelTimer, LeftNowReadsTheClockAfresh) {
+    auto model = makeModel();
+    model->start();
+    clock.advance(10.2);  // no step in between: `now` still stands at the start
+    EXPECT_EQ(model->session().left(model->now()), 1500);
+    EXPECT_EQ(model->leftNow(), 1490);  // a started second counts as a whole one
+    model->pause();
+    clock.advance(100);
+    EXPECT_EQ(model->leftNow(), 1490);
+}
