@@ -40,7 +40,7 @@ constexpr int kFadeMilliseconds = 200;
 }  // namespace
 
 DialTooltip::DialTooltip(QWidget* host, AppIcons* icons)
-    : QWidget(host), icons_(icons ? icons : &AppIcons::shared()) {
+    : QWidget(host), icons_(icons ? icons : &AppIcons::shared()), fade_(this) {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFactory);
         return true;

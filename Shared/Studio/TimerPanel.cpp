@@ -24,7 +24,7 @@ QFont timeFont(int pixelSize) {
 }  // namespace
 
 TimerPanel::TimerPanel(TolviModel& model, bool compact, QWidget* parent, AppIcons* icons)
-    : QWidget(parent), model_(model), compact_(compact), accent_(0.35, 1.0) {
+    : QWidget(parent), model_(model), compact_(compact), accent_(0.35, 1.0, this) {
     // Made in reading order, which is the order assistive technology reads them in.
     picker_ = new PhasePicker(model_, this);
     dial_ = new NativeDial(

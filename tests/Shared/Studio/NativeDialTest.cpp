@@ -144,6 +144,11 @@ public:
     }
 };
 
+// Ends the tooltip's fade at once, so no test waits on the wall clock.
+void finishFade(const DialTooltip& tip) {
+    if (auto* fade = tip.findChild<QVariantAnimation*>()) fade->setCurrentTime(fade->duration());
+}
+
 QColor rgb(double r, double g, double b, double a = 1) {
     return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
@@ -489,7 +494,8 @@ TEST_F(DialTest, BandsHoverAndTheTooltip) {
             EXPECT_NEAR(tip->geometry().center().x(), at.x(), 1);
             EXPECT_EQ(tip->geometry().bottom() + 1, at.y() - DialTooltip::kAbovePointer);
             EXPECT_EQ(tip->size(), tip->sizeHint());  // never cut
-            QTRY_COMPARE_WITH_TIMEOUT(tip->opacity(), 1.0, 2000);
+            finishFade(*tip);
+            EXPECT_EQ(tip->opacity(), 1.0);
             const QImage withTip = test::grab(*host, host->palette().color(QPalette::Window));
             test::saveShot(withTip,
                            QString("dial-tooltip-%1-%2").arg(dark ? "dark" : "light", language));
@@ -507,7 +513,7 @@ TEST_F(DialTest, BandsHoverAndTheTooltip) {
             EXPECT_EQ(tip->nameText(),
                       QString::fromUtf8(std::string(language) == "ko" ? "관찰되지 않은 시간"
                                                                       : "Unobserved time"));
-            QTRY_COMPARE_WITH_TIMEOUT(tip->opacity(), 1.0, 2000);
+            finishFade(*tip);
             test::saveShot(
                 test::grab(*host, host->palette().color(QPalette::Window)),
                 QString("dial-tooltip-unobserved-%1-%2").arg(dark ? "dark" : "light", language));

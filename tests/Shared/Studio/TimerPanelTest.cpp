@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include "Shared/Studio/Design/DezedEdire.h"
 #include "Shared/Studio/Design/GlassIconButton.h"
 #include "Shared/Studio/Design/PhasePicker.h"
+#include "Shared/Studio/Design/Spring.h"
 #include "Shared/Studio/FocusStudio.h"
 #include "Shared/Studio/NativeDial.h"
 #include "Shared/Studio/StartButton.h"
@@ -358,17 +358,21 @@ TEST_F(PanelTest, APhaseSwitchCrossFadesTheAccents) {
     StartButton* start = panel->startButton();
     EXPECT_EQ(start->accent(), DezedEdire::clay());
     EXPECT_EQ(panel->dial()->accentMix(), 0);
+    // The spring is stepped by hand, so the test never waits on the wall clock.
+    auto* spring = panel->findChild<Spring*>();
+    ASSERT_TRUE(spring);
+    EXPECT_EQ(spring->response(), 0.35);
+    EXPECT_EQ(spring->damping(), 1.0);
     model->configure(FocusPhase::rest);
-    EXPECT_TRUE(panel->dial()->rest());  // the used time follows the phase at once
-    bool between = false;
-    QElapsedTimer timer;
-    timer.start();
-    while (start->accent() != DezedEdire::forest() && timer.elapsed() < 3000) {
-        QTest::qWait(10);
-        const double mix = panel->dial()->accentMix();
-        if (mix > 0.05 && mix < 0.95) between = true;
-    }
-    EXPECT_TRUE(between);
+    EXPECT_TRUE(panel->dial()->rest());  // what the dial lays out follows the phase at once
+    EXPECT_EQ(start->accent(), DezedEdire::clay());
+    spring->setCurrentTime(spring->duration() / 5);
+    const double mix = panel->dial()->accentMix();
+    EXPECT_GT(mix, 0.05);
+    EXPECT_LT(mix, 0.95);
+    EXPECT_NE(start->accent(), DezedEdire::clay());
+    EXPECT_NE(start->accent(), DezedEdire::forest());
+    spring->setCurrentTime(spring->duration());
     EXPECT_EQ(start->accent(), DezedEdire::forest());
     EXPECT_EQ(panel->dial()->accentMix(), 1);
 }
@@ -396,8 +400,9 @@ TEST_F(PanelTest, ShotsInBothSchemesAndLanguages) {
                                  DezedEdire::clay(), 3));
 
                 model->configure(FocusPhase::rest);
-                QTRY_COMPARE_WITH_TIMEOUT(panel->startButton()->accent(), DezedEdire::forest(),
-                                          3000);
+                Spring* spring = panel->findChild<Spring*>();
+                spring->setCurrentTime(spring->duration());
+                ASSERT_EQ(panel->startButton()->accent(), DezedEdire::forest());
                 image = test::grab(*panel, background);
                 test::saveShot(
                     image, QString("panel-break-%1-%2%3")
