@@ -400,8 +400,8 @@ TEST_F(PanelTest, ShotsInBothSchemesAndLanguages) {
                                  DezedEdire::clay(), 3));
 
                 model->configure(FocusPhase::rest);
-                Spring* spring = panel->findChild<Spring*>();
-                spring->setCurrentTime(spring->duration());
+                // Every spring at its end, the phase picker's too, so the grab shows the break.
+                for (Spring* spring : panel->findChildren<Spring*>()) spring->finishNow();
                 ASSERT_EQ(panel->startButton()->accent(), DezedEdire::forest());
                 image = test::grab(*panel, background);
                 test::saveShot(
