@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
-  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
   qt6-translations-l10n
   nlohmann-json3-dev libsqlite3-dev libicu-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
@@ -19,6 +19,8 @@ packages=(
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
+  # a real status-notifier watcher and tray for the tray item tests
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   # both sound servers: PulseAudio, and PipeWire with its PulseAudio service
   pulseaudio pipewire pipewire-pulse wireplumber
   sox python3

@@ -1,0 +1,262 @@
+#include "Linux/Tray/LoopCard.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Core/AppLanguage.h"
+#include "Core/MusicLibrary.h"
+#include "Core/SoundGroup.h"
+#include "Linux/Tray/PaintedButton.h"
+#include "Shared/Engine/TolviModel.h"
+#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Studio/Design/Typography.h"
+
+namespace tolvi {
+
+using vorodudov::appText;
+
+namespace {
+
+constexpr qreal kCorner = 14;
+
+void paintShadowedSymbol(QPainter& painter, const QRectF& box, const QString& name) {
+    // Black at 60 %, radius 3, no offset: a soft halo drawn as rings of the
+    // symbol's own shape, so it reads over any cover.
+    const qreal size = 13;
+    const QRectF glyph(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
+    const QPixmap shade =
+        Symbols::pixmap(name, size, QColor(0, 0, 0, 255), painter.device()->devicePixelRatioF());
+    painter.save();
+    for (int ring = 3; ring >= 1; --ring) {
+        painter.setOpacity(0.6 * 0.22);
+        for (int dx = -ring; dx <= ring; dx += ring) {
+            for (int dy = -ring; dy <= ring; dy += ring) {
+                if (dx == 0 && dy == 0) continue;
+                painter.drawPixmap(glyph.translated(dx, dy).toRect(), shade);
+            }
+        }
+    }
+    painter.restore();
+    Symbols::paint(painter, glyph, name, Qt::white);
+}
+
+}  // namespace
+
+LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget* parent)
+    : QWidget(parent), model_(model), openStudio_(std::move(openStudio)) {
+    setFixedHeight(64);
+    // Dark inside, whatever the panel's appearance.
+    setPalette(Appearance::palette(true));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    next_ = new PaintedButton(
+        appText(QStringLiteral("Next Track")),
+        [](QPainter& p, const QRectF& box, const PaintedButton&) {
+            paintShadowedSymbol(p, box, QStringLiteral("forward.fill"));
+        },
+        this);
+    next_->setToolTip(next_->accessibleName());
+    next_->setFixedSize(30, 30);
+    connect(next_, &QAbstractButton::clicked, this, [this] { model_.nextTrack(false); });
+
+    play_ = new PaintedButton(
+        QString(),
+        [this](QPainter& p, const QRectF& box, const PaintedButton&) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(box);
+            const QRectF glyph(box.center().x() - 6.5, box.center().y() - 6.5, 13, 13);
+            const bool fading = symbolFade_.state() == QAbstractAnimation::Running;
+            const qreal t = fading ? symbolFade_.currentValue().toReal() : 1.0;
+            if (fading && !fadingSymbol_.isEmpty()) {
+                p.setOpacity(1 - t);
+                Symbols::paint(p, glyph, fadingSymbol_, Qt::black);
+            }
+            p.setOpacity(t);
+            Symbols::paint(p, glyph, playSymbol_, Qt::black);
+        },
+        this);
+    play_->setFixedSize(34, 34);
+    connect(play_, &QAbstractButton::clicked, this, [this] {
+        if (audible()) {
+            model_.pauseAudio();
+        } else {
+            model_.playAudio();
+        }
+    });
+    symbolFade_.setStartValue(0.0);
+    symbolFade_.setEndValue(1.0);
+    symbolFade_.setDuration(200);
+    connect(&symbolFade_, &QVariantAnimation::valueChanged, play_, [this] { play_->update(); });
+
+    const QString chooseText = appText(QStringLiteral("Choose"));
+    const QFont chooseFont = uiFont(12, FontWeight::semibold);
+    choose_ = new PaintedButton(
+        chooseText,
+        [chooseText, chooseFont](QPainter& p, const QRectF& box, const PaintedButton&) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+            p.setPen(Qt::black);
+            p.setFont(chooseFont);
+            p.drawText(box, Qt::AlignCenter, chooseText);
+        },
+        this);
+    choose_->setFixedSize(
+        int(std::ceil(QFontMetricsF(chooseFont).horizontalAdvance(chooseText))) + 24, 28);
+    connect(choose_, &QAbstractButton::clicked, this, [this] {
+        if (openStudio_) openStudio_();
+        model_.setShowLibrary(true);
+    });
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 10, 0);
+    row->setSpacing(12);
+    row->addStretch(1);
+    row->addWidget(next_, 0, Qt::AlignVCenter);
+    row->addWidget(play_, 0, Qt::AlignVCenter);
+    row->addWidget(choose_, 0, Qt::AlignVCenter);
+
+    connect(&model_, &TolviModel::soundSelectionChanged, this, &LoopCard::refresh);
+    connect(&model_, &TolviModel::catalogChanged, this, &LoopCard::refresh);
+    connect(&model_, &TolviModel::playingChanged, this, &LoopCard::refresh);
+    connect(&model_, &TolviModel::streamRequestedChanged, this, &LoopCard::refresh);
+    connect(&model_, &TolviModel::languageChanged, this, &LoopCard::refresh);
+    refresh();
+}
+
+bool LoopCard::audible() const {
+    return model_.playing() || model_.streamRequested();
+}
+
+QString LoopCard::coverName(const std::optional<vorodudov::LoopTrack>& track) {
+    if (track && track->cover && !track->cover->isEmpty()) return *track->cover + ".jpg";
+    return QStringLiteral("cma-93234.jpg");
+}
+
+QImage LoopCard::loadCover(const QString& name) const {
+    // The shipped cover, else the music store's copy, else the shipped
+    // preview; never the network here.
+    if (const auto shipped = TolviModel::asset(name, QStringLiteral("covers"))) {
+        QImage image(*shipped);
+        if (!image.isNull()) return image;
+    }
+    if (const auto local = model_.music().localURL(QStringLiteral("covers/") + name)) {
+        QImage image(local->toLocalFile());
+        if (!image.isNull()) return image;
+    }
+    if (const auto preview = TolviModel::asset(name, QStringLiteral("previews"))) {
+        QImage image(*preview);
+        if (!image.isNull()) return image;
+    }
+    return {};
+}
+
+void LoopCard::refresh() {
+    const auto track = model_.currentTrack();
+    const auto group = vorodudov::SoundGroup::fromRawValue(model_.session().loop)
+                           .value_or(vorodudov::SoundGroup::none);
+    hasTrack_ = track.has_value();
+    if (track) {
+        title_ = track->title;
+        subtitle_ =
+            track->composer && !track->composer->isEmpty() ? *track->composer : group.label();
+    } else {
+        title_ = appText(QStringLiteral("No Sound"));
+        subtitle_ = appText(QStringLiteral("Choose a sound"));
+    }
+    next_->setVisible(hasTrack_ && group != vorodudov::SoundGroup::none && !group.isASMR());
+    play_->setVisible(hasTrack_);
+    choose_->setVisible(!hasTrack_);
+
+    const QString symbol = audible() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+    if (symbol != playSymbol_) {
+        fadingSymbol_ = playSymbol_;
+        playSymbol_ = symbol;
+        symbolFade_.stop();
+        if (!fadingSymbol_.isEmpty() && !ReduceMotion::enabled()) symbolFade_.start();
+        play_->update();
+    }
+    const QString name =
+        audible() ? appText(QStringLiteral("Pause Sound")) : appText(QStringLiteral("Play Sound"));
+    play_->setAccessibleName(name);
+    play_->setToolTip(name);
+
+    const QString file = hasTrack_ ? coverName(track) : QString();
+    if (file != coverFile_) {
+        coverFile_ = file;
+        cover_ = hasTrack_ ? loadCover(file) : QImage();
+    }
+    update();
+}
+
+void LoopCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(box, kCorner, kCorner);
+    painter.setClipPath(clip);
+
+    if (hasTrack_) {
+        if (!cover_.isNull()) {
+            // Fill the card and cut what overflows, keeping the picture's shape.
+            const QSizeF scaled =
+                QSizeF(cover_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(box.center().x() - scaled.width() / 2,
+                                box.center().y() - scaled.height() / 2, scaled.width(),
+                                scaled.height());
+            painter.drawImage(target, cover_);
+        } else {
+            painter.fillRect(box, Qt::white);
+            QColor sand = DezedEdire::sand();
+            sand.setAlphaF(0.3);
+            painter.fillRect(box, sand);
+        }
+    } else {
+        QLinearGradient wash(box.topLeft(), box.bottomRight());
+        wash.setColorAt(0, DezedEdire::clay());
+        wash.setColorAt(1, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
+        painter.fillRect(box, wash);
+    }
+    QLinearGradient shade(box.topLeft(), box.topRight());
+    shade.setColorAt(0, QColor(0, 0, 0, int(0.70 * 255 + 0.5)));
+    shade.setColorAt(1, QColor(0, 0, 0, int(0.25 * 255 + 0.5)));
+    painter.fillRect(box, shade);
+
+    // The two lines, one each, cut at the end; outside text is never markup.
+    qreal right = width() - 10;
+    for (QWidget* button : {static_cast<QWidget*>(next_), static_cast<QWidget*>(play_),
+                            static_cast<QWidget*>(choose_)}) {
+        if (!button->isHidden()) right = std::min<qreal>(right, button->geometry().left());
+    }
+    const qreal left = 14;
+    const qreal textWidth = std::max<qreal>(0, right - 12 - left);
+    const QFont titleFont = uiFont(14, FontWeight::semibold);
+    const QFont subtitleFont = uiFont(11, FontWeight::regular);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    const qreal block = titleMetrics.height() + 3 + subtitleMetrics.height();
+    const qreal top = (height() - block) / 2;
+    painter.setPen(Qt::white);
+    painter.setFont(titleFont);
+    painter.drawText(QPointF(left, top + titleMetrics.ascent()),
+                     titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
+    QColor dim = Qt::white;
+    dim.setAlphaF(0.7);
+    painter.setPen(dim);
+    painter.setFont(subtitleFont);
+    painter.drawText(QPointF(left, top + titleMetrics.height() + 3 + subtitleMetrics.ascent()),
+                     subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, textWidth));
+}
+
+}  // namespace tolvi

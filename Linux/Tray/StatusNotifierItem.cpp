@@ -1,0 +1,198 @@
+#include "Linux/Tray/StatusNotifierItem.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+#include "statusnotifieritemadaptor.h"
+
+namespace tolvi {
+
+SniIconPixmap SniIconPixmap::fromImage(const QImage& image) {
+    SniIconPixmap pixmap;
+    if (image.isNull()) return pixmap;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    pixmap.width = argb.width();
+    pixmap.height = argb.height();
+    pixmap.bytes.resize(qsizetype(argb.width()) * argb.height() * 4);
+    auto* out = reinterpret_cast<uchar*>(pixmap.bytes.data());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = line[x];
+            *out++ = uchar(qAlpha(p));
+            *out++ = uchar(qRed(p));
+            *out++ = uchar(qGreen(p));
+            *out++ = uchar(qBlue(p));
+        }
+    }
+    return pixmap;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniIconPixmap& pixmap) {
+    argument.beginStructure();
+    argument << pixmap.width << pixmap.height << pixmap.bytes;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniIconPixmap& pixmap) {
+    argument.beginStructure();
+    argument >> pixmap.width >> pixmap.height >> pixmap.bytes;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip) {
+    argument.beginStructure();
+    argument << tip.iconName << tip.pixmaps << tip.title << tip.text;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip) {
+    argument.beginStructure();
+    argument >> tip.iconName >> tip.pixmaps >> tip.title >> tip.text;
+    argument.endStructure();
+    return argument;
+}
+
+void StatusNotifierItem::registerTypes() {
+    static const bool done = [] {
+        qDBusRegisterMetaType<SniIconPixmap>();
+        qDBusRegisterMetaType<SniIconPixmapList>();
+        qDBusRegisterMetaType<SniToolTip>();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, QObject* parent)
+    : StatusItemBackend(parent),
+      bus_(bus),
+      watcher_(new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), bus,
+                                       QDBusServiceWatcher::WatchForRegistration, this)) {
+    registerTypes();
+    new StatusNotifierItemAdaptor(this);
+    // A watcher that starts late or restarts knows nothing of us: tell it again.
+    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (visible()) registerWithWatcher();
+        emit hostChanged();
+    });
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    hide();
+}
+
+bool StatusNotifierItem::hostAvailable(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kWatcherService), QString::fromLatin1(kWatcherPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    // The watcher is another process, so a short blocking call is safe; an
+    // absent watcher answers at once with an error from the bus.
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+bool StatusNotifierItem::show() {
+    if (visible()) return true;
+    if (!bus_.isConnected()) return false;
+    // A fresh name each time: a watcher may still hold the old one for a moment.
+    static int serial = 0;
+    const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++serial);
+    if (!bus_.registerObject(QString::fromLatin1(kObjectPath), this,
+                             QDBusConnection::ExportAdaptors)) {
+        return false;
+    }
+    if (!bus_.registerService(name)) {
+        bus_.unregisterObject(QString::fromLatin1(kObjectPath));
+        return false;
+    }
+    service_ = name;
+    registerWithWatcher();
+    return true;
+}
+
+void StatusNotifierItem::hide() {
+    if (!visible()) return;
+    bus_.unregisterObject(QString::fromLatin1(kObjectPath));
+    // The watcher drops an item whose name leaves the bus.
+    bus_.unregisterService(service_);
+    service_.clear();
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kWatcherService), QString::fromLatin1(kWatcherPath),
+        QStringLiteral("org.kde.StatusNotifierWatcher"),
+        QStringLiteral("RegisterStatusNotifierItem"));
+    call << service_;
+    // Asynchronous: the watcher reads our properties before it answers.
+    bus_.asyncCall(call);
+}
+
+void StatusNotifierItem::setIcon(const QImage& scale1, const QImage& scale2) {
+    SniIconPixmapList icon;
+    for (const QImage& image : {scale1, scale2}) {
+        if (!image.isNull()) icon.append(SniIconPixmap::fromImage(image));
+    }
+    if (icon == icon_) return;
+    icon_ = std::move(icon);
+    if (visible()) emit NewIcon();
+}
+
+void StatusNotifierItem::setTitle(const QString& title) {
+    if (title == title_) return;
+    title_ = title;
+    if (visible()) emit NewTitle();
+}
+
+void StatusNotifierItem::setToolTip(const QString& title, const QString& text) {
+    if (title == tipTitle_ && text == tipText_) return;
+    tipTitle_ = title;
+    tipText_ = text;
+    if (visible()) emit NewToolTip();
+}
+
+void StatusNotifierItem::setLabel(const QString& label, const QString& guide) {
+    if (label == label_ && guide == guide_) return;
+    label_ = label;
+    guide_ = guide;
+    if (visible()) emit XAyatanaNewLabel(label_, guide_);
+}
+
+SniToolTip StatusNotifierItem::toolTip() const {
+    return {QString(), {}, tipTitle_, tipText_};
+}
+
+std::optional<QPoint> StatusNotifierItem::pointOf(int x, int y) {
+    // Hosts that do not know where the click was send (0, 0).
+    if (x == 0 && y == 0) return std::nullopt;
+    return QPoint(x, y);
+}
+
+void StatusNotifierItem::ContextMenu(int x, int y) {
+    emit contextMenuRequested(pointOf(x, y));
+}
+
+void StatusNotifierItem::Activate(int x, int y) {
+    emit activated(pointOf(x, y));
+}
+
+void StatusNotifierItem::SecondaryActivate(int x, int y) {
+    emit activated(pointOf(x, y));
+}
+
+void StatusNotifierItem::Scroll(int, const QString&) {}
+
+}  // namespace tolvi

@@ -1,0 +1,123 @@
+#include "Linux/Tray/TrayPanel.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "Linux/Platform/X11/X11WindowHints.h"
+#include "Linux/Tray/MenuBarContent.h"
+#include "Shared/Engine/TolviModel.h"
+#include "Shared/Studio/Design/PhasePicker.h"
+#include "Shared/Studio/Design/Theme.h"
+
+namespace tolvi {
+
+namespace {
+constexpr qreal kCorner = 12;
+}
+
+TrayPanel::TrayPanel(TolviModel& model, TrayActions actions, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      model_(model),
+      actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("TolviTrayPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    rebuild();
+    // The content is built afresh in the new language, with its state.
+    connect(&model_, &TolviModel::languageChanged, this, &TrayPanel::rebuild);
+}
+
+TrayPanel::~TrayPanel() = default;
+
+void TrayPanel::rebuild() {
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->deleteLater();
+        content_->hide();
+    }
+    content_ = new MenuBarContent(
+        model_, actions_, [this] { hide(); }, this);
+    layout()->addWidget(content_);
+}
+
+QPoint TrayPanel::placement(const QRect& anchor, QSize size, const QRect& screen,
+                            const QRect& available) {
+    const int centreX = anchor.left() + anchor.width() / 2;
+    const bool upper = anchor.center().y() < screen.top() + screen.height() / 2;
+    int x = centreX - size.width() / 2;
+    int y = upper ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - size.height();
+    const QRect inside = available.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    x = std::max(inside.left(), std::min(x, inside.right() + 1 - size.width()));
+    y = std::max(inside.top(), std::min(y, inside.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void TrayPanel::showBeside(const QRect& anchor) {
+    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    adjustSize();
+    if (screen) {
+        if (windowHandle()) windowHandle()->setScreen(screen);
+        move(placement(anchor, size(), screen->geometry(), screen->availableGeometry()));
+    }
+    round_ = X11WindowHints::compositing(*this);
+    model_.activate();
+    if (X11WindowHints::available()) {
+        X11WindowHints::skipTaskbarAndPager(*this);
+        X11WindowHints::refreshUserTime(*this);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TrayPanel::toggleBeside(const QRect& anchor) {
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (sinceDeactivationHide_.isValid() && sinceDeactivationHide_.elapsed() < kReopenGuardMs)
+        return;
+    showBeside(anchor);
+}
+
+void TrayPanel::hideForDeactivation() {
+    if (!isVisible() || isActiveWindow()) return;
+    if (content_ && content_->phasePicker().questionOpen()) return;
+    hide();
+    sinceDeactivationHide_.start();
+}
+
+void TrayPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TrayPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) hideForDeactivation();
+}
+
+void TrayPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal corner = round_ ? kCorner : 0;
+    QColor border = Theme::primary(palette());
+    border.setAlphaF(0.10);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(palette().color(QPalette::Window));
+    painter.drawRoundedRect(box, corner, corner);
+}
+
+}  // namespace tolvi
