@@ -4,8 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QTimer>
 
 #include "statusnotifieritemadaptor.h"
 
@@ -131,14 +133,25 @@ void StatusNotifierItem::hide() {
     service_.clear();
 }
 
-void StatusNotifierItem::registerWithWatcher() {
+void StatusNotifierItem::registerWithWatcher(int attempt) {
+    if (!visible()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(kWatcherService), QString::fromLatin1(kWatcherPath),
         QStringLiteral("org.kde.StatusNotifierWatcher"),
         QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
-    // Asynchronous: the watcher reads our properties before it answers.
-    bus_.asyncCall(call);
+    // Asynchronous: the watcher reads our properties before it answers. A
+    // watcher that has just taken its name may not answer yet: try again a
+    // few times, a moment apart.
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, pending, attempt, name = service_] {
+                pending->deleteLater();
+                if (!pending->isError() || attempt >= kRegisterAttempts || name != service_) return;
+                QTimer::singleShot(kRegisterRetryMs, this, [this, attempt, name] {
+                    if (name == service_) registerWithWatcher(attempt + 1);
+                });
+            });
 }
 
 void StatusNotifierItem::setIcon(const QImage& scale1, const QImage& scale2) {

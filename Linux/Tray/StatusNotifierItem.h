@@ -112,7 +112,10 @@ signals:
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private:
-    void registerWithWatcher();
+    static constexpr int kRegisterAttempts = 10;
+    static constexpr int kRegisterRetryMs = 200;
+
+    void registerWithWatcher(int attempt = 1);
     static std::optional<QPoint> pointOf(int x, int y);
 
     QDBusConnection bus_;
