@@ -49,9 +49,11 @@ void BM_TrayFocus30s(benchmark::State& state) {
     host.registerService(hostName);
     const bool registered = waitFor(
         [&] {
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-                QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("RegisterStatusNotifierHost"));
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                               QStringLiteral("/StatusNotifierWatcher"),
+                                               QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                               QStringLiteral("RegisterStatusNotifierHost"));
             call << hostName;
             return host.call(call, QDBus::Block, 500).type() == QDBusMessage::ReplyMessage;
         },

@@ -19,8 +19,8 @@ packages=(
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
-  # a real status-notifier watcher and tray for the tray item tests
-  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # both sound servers: PulseAudio, and PipeWire with its PulseAudio service
   pulseaudio pipewire pipewire-pulse wireplumber
   sox python3

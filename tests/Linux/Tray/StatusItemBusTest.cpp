@@ -251,6 +251,11 @@ TEST_F(StatusItemBusTest, ActivateNearEachCornerOpensThePanelBesideThePoint) {
     // Escape, typed by the user into the focused panel.
     callItem("SecondaryActivate", 640, 12);
     ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return panel.isActiveWindow(); }));
+    // Kept out of taskbars and pagers, as the window manager holds it.
+    const QString state =
+        runProgram("xprop", {"-id", QString::number(panel.winId()), "_NET_WM_STATE"}).out;
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.toStdString();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_PAGER")) << state.toStdString();
     ASSERT_EQ(runProgram("xdotool", {"key", "Escape"}).exitCode, 0);
     EXPECT_TRUE(PrivateTrayBus::waitFor([&] { return !panel.isVisible(); }));
 }

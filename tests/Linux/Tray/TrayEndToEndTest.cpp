@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 #include "Linux/Icons/MenuBarWave.h"
@@ -106,6 +108,43 @@ TEST_F(TrayEndToEndTest, ClicksOnTheIconOpenAndCloseThePanelAndItsCardActs) {
     EXPECT_TRUE(PrivateTrayBus::waitFor([&] { return !panel.isVisible(); }, 5000));
     QTest::qWait(TrayPanel::kReopenGuardMs + 100);
     EXPECT_FALSE(panel.isVisible());
+}
+
+// No status-notifier watcher, but an XEmbed tray (trayer) on the X server:
+// the toolkit's tray icon stands in, and its rectangle places the panel.
+TEST_F(TrayEndToEndTest, AnXEmbedTrayGetsTheToolkitsIconThatOpensThePanelAboveIt) {
+    QProcess trayer;
+    trayer.start(
+        QStringLiteral("trayer"),
+        {"--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "120",
+         "--heighttype", "pixel", "--height", QString::number(kBar), "--SetDockType", "true"});
+    ASSERT_TRUE(trayer.waitForStarted(5000));
+    const bool available =
+        PrivateTrayBus::waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+    if (available) {
+        auto model = build(QStringLiteral("jazz"), QStringLiteral("jazz_1"));
+        StatusItem item(*model, *store, TrayActions{}, wave, bus.itemBus());
+        EXPECT_EQ(item.backend(), StatusItem::Backend::systemTray);
+        ASSERT_TRUE(item.inTray());
+        std::optional<QRect> icon;
+        ASSERT_TRUE(PrivateTrayBus::waitFor(
+            [&] {
+                icon = item.itemBackend()->geometry();
+                return icon && icon->width() > 1;
+            },
+            10000));
+        TrayPanel& panel = item.panel();
+        click(icon->center());
+        ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return panel.isVisible(); }, 5000));
+        // The icon lies in the lower half: the panel opens 8 above it.
+        EXPECT_EQ(panel.frameGeometry().bottom(), icon->top() - 1 - TrayPanel::kGap);
+        QTest::qWait(TrayPanel::kReopenGuardMs);
+        click(icon->center());
+        EXPECT_TRUE(PrivateTrayBus::waitFor([&] { return !panel.isVisible(); }, 5000));
+    }
+    trayer.terminate();
+    trayer.waitForFinished(3000);
+    ASSERT_TRUE(available) << "trayer never took the tray selection";
 }
 
 }  // namespace
