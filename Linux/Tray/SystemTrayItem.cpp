@@ -1,5 +1,6 @@
 #include "Linux/Tray/SystemTrayItem.h"
 
+#include <QCursor>
 #include <QIcon>
 #include <QPixmap>
 
@@ -8,7 +9,9 @@ namespace tolvi {
 SystemTrayItem::SystemTrayItem(QObject* parent) : StatusItemBackend(parent) {
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) emit activated(std::nullopt);
+                // The click is the pointer's: where it is now places the panel
+                // when the icon's own rectangle is not known.
+                if (reason == QSystemTrayIcon::Trigger) emit activated(QCursor::pos());
             });
 }
 
@@ -38,8 +41,10 @@ void SystemTrayItem::setToolTip(const QString& title, const QString& text) {
 }
 
 std::optional<QRect> SystemTrayItem::geometry() const {
+    // Right after it is embedded the toolkit reports the icon's rectangle
+    // inside the tray's window, at the origin; that one places nothing.
     const QRect rect = icon_.geometry();
-    if (rect.isEmpty()) return std::nullopt;
+    if (rect.isEmpty() || rect.topLeft() == QPoint(0, 0)) return std::nullopt;
     return rect;
 }
 
