@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringView>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -76,6 +78,10 @@ std::optional<Bundle> Bundle::languageFolder(const QString& code) const {
 }
 
 QString Bundle::localizedString(const QString& key) const {
+    return localizedString(key, -1);
+}
+
+QString Bundle::localizedString(const QString& key, std::int64_t count) const {
     QString code = language_;
     if (code.isEmpty()) {
         const QStringList preferred = preferredLocalizations();
@@ -85,7 +91,12 @@ QString Bundle::localizedString(const QString& key) const {
     const QTranslator* translator = catalogue(catalogueFile(root_, code));
     if (!translator) return key;
     const QByteArray source = key.toUtf8();
-    const QString text = translator->translate(kContext, source.constData());
+    // The plural rules read an int; a count beyond it, and a text looked up
+    // without one, take the form of a large number, the one every language
+    // has (Qt would give the first form, English's singular).
+    constexpr std::int64_t kLarge = 1'000'000'000;
+    const int n = int(count < 0 ? kLarge : std::min(count, kLarge));
+    const QString text = translator->translate(kContext, source.constData(), nullptr, n);
     return text.isEmpty() ? key : text;
 }
 
@@ -164,9 +175,19 @@ QString appText(const QString& key) {
     return AppLanguage::appBundle().localizedString(key);
 }
 
+QString appText(const QString& key, std::int64_t count) {
+    return AppLanguage::appBundle().localizedString(key, count);
+}
+
 QString fill(const QString& text, const QStringList& values) {
     QString out;
     out.reserve(text.size() + 16 * values.size());
+    // The length of a value mark at `at` ("@" or "lld"), or 0.
+    const auto mark = [&text](qsizetype at) -> qsizetype {
+        if (at < text.size() && text.at(at) == QLatin1Char('@')) return 1;
+        if (QStringView(text).mid(at, 3) == QLatin1String("lld")) return 3;
+        return 0;
+    };
     qsizetype next = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -174,24 +195,25 @@ QString fill(const QString& text, const QStringList& values) {
             out += c;
             continue;
         }
-        if (text.at(i + 1) == QLatin1Char('@')) {
+        if (const qsizetype length = mark(i + 1)) {
             if (next < values.size()) out += values.at(next);
             ++next;
-            ++i;
+            i += length;
             continue;
         }
-        // "%N$@": a numbered value, so a translation may reorder them.
+        // "%N$@" or "%N$lld": a numbered value, so a translation may reorder them.
         qsizetype j = i + 1;
         int number = 0;
         while (j < text.size() && text.at(j).isDigit() && number < 1000) {
             number = number * 10 + text.at(j).digitValue();
             ++j;
         }
-        if (j > i + 1 && j + 1 < text.size() && text.at(j) == QLatin1Char('$') &&
-            text.at(j + 1) == QLatin1Char('@') && number >= 1) {
-            if (number <= values.size()) out += values.at(number - 1);
-            i = j + 1;
-            continue;
+        if (j > i + 1 && j + 1 < text.size() && text.at(j) == QLatin1Char('$') && number >= 1) {
+            if (const qsizetype length = mark(j + 1)) {
+                if (number <= values.size()) out += values.at(number - 1);
+                i = j + length;
+                continue;
+            }
         }
         out += c;
     }

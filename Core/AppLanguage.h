@@ -40,6 +40,9 @@ public:
 
     // The text of `key` in this bundle; the key itself when it is missing.
     QString localizedString(const QString& key) const;
+    // The form of the counted text `key` that the catalogue's language uses
+    // for `count` ("1 session", "2 sessions"); the key itself when missing.
+    QString localizedString(const QString& key, std::int64_t count) const;
 
     bool operator==(const Bundle&) const = default;
 
@@ -90,10 +93,13 @@ private:
 QString coreText(const QString& key);
 // The application's text of `key` in the current interface language.
 QString appText(const QString& key);
+// The application's counted text `key` in the form for `count`; the numbers
+// still have to be filled in.
+QString appText(const QString& key, std::int64_t count);
 
-// Puts `values` into `text` in one pass: each "%@" takes the next value, "%N$@"
-// takes value N. Inserted values are never scanned again, so a value that
-// itself holds "%@" or "%1" stays as it is.
+// Puts `values` into `text` in one pass: each "%@" or "%lld" takes the next
+// value, "%N$@" or "%N$lld" takes value N. Inserted values are never scanned
+// again, so a value that itself holds "%@" or "%1" stays as it is.
 QString fill(const QString& text, const QStringList& values);
 
 }  // namespace vorodudov

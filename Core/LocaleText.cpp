@@ -1,12 +1,16 @@
 #include "Core/LocaleText.h"
 
+#include <unicode/dtptngen.h>
 #include <unicode/listformatter.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
 #include <unicode/normalizer2.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -63,6 +67,50 @@ const icu::ListFormatter* listFormat(const QLocale& locale) {
         it = cache.insert(key, format);
     }
     return it->get();
+}
+
+// A date formatter for a skeleton ("jm", "MMMdEEEE"), a locale and a zone,
+// kept like the others.
+const icu::SimpleDateFormat* dateFormat(const char* skeleton, const QLocale& locale,
+                                        const QTimeZone& zone) {
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> cache;
+    const QByteArray zoneId = zone.isValid() ? zone.id() : QTimeZone::systemTimeZoneId();
+    const QString key = QLatin1String(skeleton) + QLatin1Char('/') + locale.bcp47Name() +
+                        QLatin1Char('/') + QString::fromLatin1(zoneId);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale where = icuLocale(locale);
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(where, status));
+        std::shared_ptr<icu::SimpleDateFormat> format;
+        if (U_SUCCESS(status)) {
+            const icu::UnicodeString pattern =
+                generator->getBestPattern(icu::UnicodeString(skeleton), status);
+            if (U_SUCCESS(status)) {
+                format = std::make_shared<icu::SimpleDateFormat>(pattern, where, status);
+                if (U_FAILURE(status)) format.reset();
+            }
+        }
+        if (format) {
+            // An unknown zone id gives ICU's "Etc/Unknown", which reads as GMT.
+            format->adoptTimeZone(icu::TimeZone::createTimeZone(
+                icu::UnicodeString(zoneId.constData(), int32_t(zoneId.size()), US_INV)));
+        }
+        it = cache.insert(key, format);
+    }
+    return it->get();
+}
+
+QString formatDate(const char* skeleton, Instant instant, const QLocale& locale,
+                   const QTimeZone& zone) {
+    const double ms = instant.unixSeconds() * 1000.0;
+    if (!std::isfinite(ms)) return {};
+    const icu::SimpleDateFormat* format = dateFormat(skeleton, locale, zone);
+    if (!format) return {};
+    icu::UnicodeString out;
+    format->format(UDate(ms), out);
+    return fromIcu(out);
 }
 
 enum class Unit { hour, minute, second };
@@ -166,6 +214,23 @@ QString conjunctionList(const QStringList& items, const QLocale& locale) {
     format->format(texts.data(), int32_t(texts.size()), out, status);
     if (U_FAILURE(status)) return items.join(QStringLiteral(", "));
     return fromIcu(out);
+}
+
+QString timeOfDay(Instant instant, bool seconds) {
+    return timeOfDay(instant, seconds, AppLanguage::current().locale(),
+                     QTimeZone::systemTimeZone());
+}
+
+QString timeOfDay(Instant instant, bool seconds, const QLocale& locale, const QTimeZone& zone) {
+    return formatDate(seconds ? "jms" : "jm", instant, locale, zone);
+}
+
+QString monthDayWeekday(Instant instant) {
+    return monthDayWeekday(instant, AppLanguage::current().locale(), QTimeZone::systemTimeZone());
+}
+
+QString monthDayWeekday(Instant instant, const QLocale& locale, const QTimeZone& zone) {
+    return formatDate("MMMdEEEE", instant, locale, zone);
 }
 
 qsizetype characterCount(const QString& text) {

@@ -3,7 +3,10 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <cstdint>
+
+#include "Core/Instant.h"
 
 // Words for durations and lists in a locale's own way, through ICU, so every
 // view and note that writes time or a list reads the same.
@@ -33,6 +36,18 @@ QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
 // "A, B and C" in the words of the locale (the interface language's by default).
 QString conjunctionList(const QStringList& items);
 QString conjunctionList(const QStringList& items, const QLocale& locale);
+
+// The time of day of `instant` as the locale writes hours and minutes (and
+// seconds when asked), with its day-period mark where its clock has one:
+// "9:05 AM", "오전 9:05", "9:05:07 AM". The interface language's locale and the
+// system's time zone by default; an instant that is not finite gives "".
+QString timeOfDay(Instant instant, bool seconds);
+QString timeOfDay(Instant instant, bool seconds, const QLocale& locale, const QTimeZone& zone);
+
+// The abbreviated month, the day and the full weekday, in the locale's order:
+// "Sunday, Jan 5", "1월 5일 일요일".
+QString monthDayWeekday(Instant instant);
+QString monthDayWeekday(Instant instant, const QLocale& locale, const QTimeZone& zone);
 
 }  // namespace vorodudov
 

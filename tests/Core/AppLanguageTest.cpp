@@ -143,6 +143,11 @@ TEST(Fill, PutsValuesInInOnePass) {
              Case{"%5$@", {"a"}, ""},
              Case{"%0$@", {"a"}, "%0$@"},
              Case{"%99999999999$@", {"a"}, "%99999999999$@"},
+             // Counted texts take their numbers the same way.
+             Case{"%lld sessions · %lld min", {"2", "30"}, "2 sessions · 30 min"},
+             Case{"%@ focus · %lld apps", {"5 min", "%lld"}, "5 min focus · %lld apps"},
+             Case{"%2$lld of %1$lld", {"3", "9"}, "9 of 3"},
+             Case{"%ll and %l", {"x"}, "%ll and %l"},
          }) {
         EXPECT_EQ(fill(c.text, c.values), c.expected) << c.text.toStdString();
     }

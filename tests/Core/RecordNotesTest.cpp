@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+#include <limits>
+
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
 #include "Core/FocusRecord.h"
@@ -325,6 +329,36 @@ TEST_F(RecordNotes, DurationsAndListsFollowTheInterfaceLanguage) {
     EXPECT_EQ(conjunctionList({"a", "b"}), "a 및 b");
     EXPECT_EQ(conjunctionList({"%@"}), "%@");
     EXPECT_EQ(conjunctionList({}), "");
+}
+
+TEST(LocaleText, ClockTimesAndDaysInAZoneAndBothLanguages) {
+    const QLocale en("en"), ko("ko");
+    const QTimeZone kolkata("Asia/Kolkata"), newYork("America/New_York");
+    ASSERT_TRUE(kolkata.isValid() && newYork.isValid());
+    // 2025-01-05 09:05:07 in Kolkata is 2025-01-04 22:35:07 in New York.
+    const Instant at = Instant::fromDateTime(QDateTime(QDate(2025, 1, 5), QTime(9, 5, 7), kolkata));
+    struct Case {
+        QString got;
+        const char* want;
+    };
+    for (const Case& c : {
+             Case{timeOfDay(at, false, en, kolkata), "9:05 AM"},
+             Case{timeOfDay(at, true, en, kolkata), "9:05:07 AM"},
+             Case{timeOfDay(at, false, ko, kolkata), "오전 9:05"},
+             Case{timeOfDay(at, true, ko, kolkata), "오전 9:05:07"},
+             Case{timeOfDay(at, false, en, newYork), "10:35 PM"},
+             Case{monthDayWeekday(at, en, kolkata), "Sunday, Jan 5"},
+             Case{monthDayWeekday(at, ko, kolkata), "1월 5일 일요일"},
+             Case{monthDayWeekday(at, en, newYork), "Saturday, Jan 4"},
+             Case{timeOfDay(Instant(std::numeric_limits<double>::quiet_NaN()), false, en, kolkata),
+                  ""},
+             Case{monthDayWeekday(Instant(std::numeric_limits<double>::infinity()), en, kolkata),
+                  ""},
+         }) {
+        EXPECT_EQ(c.got, QString::fromUtf8(c.want));
+    }
+    // A value far beyond any calendar still gives text, not a crash.
+    (void)timeOfDay(Instant(1e300), false, en, kolkata);
 }
 
 TEST(LocaleText, UserPerceivedCharacters) {
