@@ -45,9 +45,7 @@ void installAccessibility() {
 }
 
 qreal rowHeight() {
-    const qreal text = std::max(QFontMetricsF(AppChip::nameFont()).height(),
-                                QFontMetricsF(AppChip::durationFont()).height());
-    return std::ceil(std::max(text, AppChip::kDot));
+    return AppChips::rowHeight();
 }
 
 }  // namespace
@@ -72,6 +70,35 @@ QString AppChip::oneLine(const QString& text) {
         }
     }
     return out;
+}
+
+qreal AppChip::idealWidth(const QString& name, const QString& duration) {
+    return kDot + kSpacing + QFontMetricsF(nameFont()).horizontalAdvance(name) + kSpacing +
+           QFontMetricsF(durationFont()).horizontalAdvance(duration);
+}
+
+void AppChip::paint(QPainter& p, qreal x, qreal centerY, const QString& name,
+                    const QString& duration, const QColor& color, const QPalette& colors) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(x, centerY - kDot / 2, kDot, kDot));
+    const qreal h = AppChips::rowHeight();
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    qreal left = x + kDot + kSpacing;
+    const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(name);
+    p.setFont(nameFont());
+    p.setPen(Theme::primary(colors));
+    p.drawText(QRectF(left, centerY - h / 2, nameWidth + 1, h), flags, name);
+    left += nameWidth + kSpacing;
+    p.setFont(durationFont());
+    p.setPen(Theme::secondary(colors));
+    p.drawText(QRectF(left, centerY - h / 2,
+                      QFontMetricsF(durationFont()).horizontalAdvance(duration) + 1, h),
+               flags, duration);
+    p.restore();
 }
 
 AppChip::AppChip(const QString& app, double seconds, QColor color, QWidget* parent)
@@ -127,6 +154,82 @@ AppChips::Row AppChips::choose(const QList<qreal>& chipWidths, qsizetype appCoun
     }
     // Not even one fits: it shows anyway, clipped.
     return {1, appCount - 1};
+}
+
+qreal AppChips::rowHeight() {
+    const qreal text = std::max(QFontMetricsF(AppChip::nameFont()).height(),
+                                QFontMetricsF(AppChip::durationFont()).height());
+    return std::ceil(std::max(text, AppChip::kDot));
+}
+
+namespace {
+
+struct ChipText {
+    QString name;
+    QString duration;
+    qreal width;
+};
+
+QList<ChipText> candidateTexts(const QList<FocusRecord::Entry>& apps) {
+    QList<ChipText> out;
+    const qsizetype candidates = apps.size() < 5 ? apps.size() : 4;
+    out.reserve(candidates);
+    for (qsizetype i = 0; i < candidates; ++i) {
+        const QString name = AppChip::oneLine(ActivityName::display(apps[i].key));
+        const QString duration = spokenDuration(apps[i].value, false);
+        out.append({name, duration, AppChip::idealWidth(name, duration)});
+    }
+    return out;
+}
+
+AppChips::Row fitTexts(const QList<ChipText>& texts, qsizetype appCount, qreal width) {
+    QList<qreal> widths;
+    widths.reserve(texts.size());
+    for (const ChipText& t : texts) widths << t.width;
+    const QFontMetricsF metrics(AppChips::overflowFont());
+    return AppChips::choose(
+        widths, appCount,
+        [&](qsizetype hidden) { return metrics.horizontalAdvance(AppChips::overflowText(hidden)); },
+        width);
+}
+
+}  // namespace
+
+AppChips::Row AppChips::fit(const QList<FocusRecord::Entry>& apps, qreal width) {
+    return fitTexts(candidateTexts(apps), apps.size(), width);
+}
+
+void AppChips::paint(QPainter& p, const QRectF& frame, const QList<FocusRecord::Entry>& apps,
+                     const AppPalette& palette, const QPalette& colors) {
+    if (apps.isEmpty()) return;
+    const QList<ChipText> texts = candidateTexts(apps);
+    const Row row = fitTexts(texts, apps.size(), frame.width());
+    p.save();
+    p.setClipRect(frame, Qt::IntersectClip);
+    const qreal centerY = frame.center().y();
+    qreal x = frame.left();
+    for (qsizetype i = 0; i < row.chips && i < texts.size(); ++i) {
+        AppChip::paint(p, x, centerY, texts[i].name, texts[i].duration, palette[apps[i].key],
+                       colors);
+        x += texts[i].width + kSpacing;
+    }
+    if (row.hidden > 0) {
+        const QString text = overflowText(row.hidden);
+        p.setFont(overflowFont());
+        p.setPen(Theme::tertiary(colors));
+        const qreal h = rowHeight();
+        p.drawText(QRectF(x, centerY - h / 2, frame.right() - x + 1, h),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    p.restore();
+}
+
+QString AppChips::spoken(const QList<FocusRecord::Entry>& apps) {
+    QStringList parts;
+    for (const ChipText& t : candidateTexts(apps)) parts << t.name + QLatin1Char(' ') + t.duration;
+    const qsizetype candidates = parts.size();
+    if (apps.size() > candidates) parts << overflowText(apps.size() - candidates);
+    return parts.join(QLatin1String(", "));
 }
 
 QString AppChips::overflowText(qsizetype hidden) {
@@ -207,7 +310,9 @@ void AppChips::arrange() {
         const QString text = overflowText(row_.hidden);
         overflow_->setText(text);
         QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, Theme::tertiary(palette()));
+        // On the page's base a label writes in the Text role.
+        for (const auto role : {QPalette::WindowText, QPalette::Text})
+            colors.setColor(role, Theme::tertiary(palette()));
         overflow_->setPalette(colors);
         overflow_->setGeometry(int(std::round(x)), 0,
                                int(std::ceil(metrics.horizontalAdvance(text))) + 1, h);

@@ -11,6 +11,7 @@
 #include "Shared/History/AppPalette.h"
 
 class QLabel;
+class QPainter;
 
 namespace tolvi {
 
@@ -43,6 +44,19 @@ public:
     // "+N" in the interface language.
     static QString overflowText(qsizetype hidden);
     static QFont overflowFont();
+
+    // The row drawn without widgets, for views that paint their rows: the
+    // height of a row of chips, the row that fits `width`, and the row
+    // painted into `frame` (left-aligned, centred vertically) with the text
+    // colours of `colors`.
+    static qreal rowHeight();
+    static Row fit(const QList<vorodudov::FocusRecord::Entry>& apps, qreal width);
+    static void paint(QPainter& painter, const QRectF& frame,
+                      const QList<vorodudov::FocusRecord::Entry>& apps, const AppPalette& palette,
+                      const QPalette& colors);
+    // What the chips say, as assistive technology reads the row: the
+    // candidates' "name time", then "+N" for the rest.
+    static QString spoken(const QList<vorodudov::FocusRecord::Entry>& apps);
 
     Row row() const { return row_; }
     // The chip widgets, in order; those past `row().chips` are hidden.
@@ -86,6 +100,11 @@ public:
     // The ideal width, fractional.
     qreal idealWidth() const { return width_; }
     QString spokenText() const { return name_ + QLatin1Char(' ') + duration_; }
+
+    // One chip drawn at `origin` (its left edge, centred on `centerY`).
+    static qreal idealWidth(const QString& name, const QString& duration);
+    static void paint(QPainter& painter, qreal x, qreal centerY, const QString& name,
+                      const QString& duration, const QColor& color, const QPalette& colors);
 
     QSize sizeHint() const override;
 

@@ -56,13 +56,8 @@ AppPalette::AppPalette(const QStringList& names) {
 
 namespace {
 
-QStringList namesByTotal(const QList<FocusRecord>& records) {
-    // A map, so names that compare equal below keep one fixed order.
-    QMap<QString, double> totals;
-    for (const FocusRecord& record : records) {
-        for (auto it = record.apps.cbegin(); it != record.apps.cend(); ++it)
-            totals[it.key()] += it.value();
-    }
+// A map, so names that compare equal below keep one fixed order.
+QStringList namesByTotal(const AppPalette::Totals& totals) {
     struct Total {
         QString name;
         double seconds;
@@ -86,7 +81,23 @@ QStringList namesByTotal(const QList<FocusRecord>& records) {
 
 }  // namespace
 
-AppPalette::AppPalette(const QList<FocusRecord>& records) : AppPalette(namesByTotal(records)) {}
+AppPalette::Totals AppPalette::totals(const QList<FocusRecord>& records) {
+    Totals totals;
+    for (const FocusRecord& record : records) add(totals, record);
+    return totals;
+}
+
+void AppPalette::add(Totals& totals, const FocusRecord& record) {
+    for (auto it = record.apps.cbegin(); it != record.apps.cend(); ++it)
+        totals[it.key()] += it.value();
+}
+
+AppPalette AppPalette::fromTotals(const Totals& totals) {
+    return AppPalette(namesByTotal(totals));
+}
+
+AppPalette::AppPalette(const QList<FocusRecord>& records)
+    : AppPalette(namesByTotal(totals(records))) {}
 
 QColor AppPalette::operator[](const QString& name) const {
     if (ActivityName::isUnobserved(name)) return unobserved();

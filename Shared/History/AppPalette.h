@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,14 @@ public:
     // most first, equal totals by name; only the totals count, not the order
     // of the records.
     explicit AppPalette(const QList<vorodudov::FocusRecord>& records);
+
+    // The seconds of every application over `records`, summed in their
+    // order, and the palette of such totals: a view that adds one record to
+    // a long list again and again keeps the list's totals and adds to them.
+    using Totals = QMap<QString, double>;
+    static Totals totals(const QList<vorodudov::FocusRecord>& records);
+    static void add(Totals& totals, const vorodudov::FocusRecord& record);
+    static AppPalette fromTotals(const Totals& totals);
 
     const QHash<QString, QColor>& assigned() const { return assigned_; }
 
