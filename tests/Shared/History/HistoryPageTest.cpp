@@ -241,8 +241,8 @@ TEST_F(HistoryPage, HoverFillsOnlyTheCardUnderThePointer) {
     const QRectF card = list().rowRect(row);
     moveMouse(&list(), card.center());
     EXPECT_EQ(list().hoveredRow(), row);
-    settle();
-    EXPECT_NEAR(list().hoverLevel(row), 1.0, 0.01);
+    // The fill's spring runs on the wall clock; a loaded machine takes longer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list().hoverLevel(row) > 0.99; }, 5000));
     EXPECT_FALSE(log.region.isEmpty());
     EXPECT_TRUE(QRegion(card.toAlignedRect()).contains(log.region.boundingRect()))
         << "painted beyond the card";
@@ -251,8 +251,7 @@ TEST_F(HistoryPage, HoverFillsOnlyTheCardUnderThePointer) {
     // Leaving fades it back; the header is no card.
     moveMouse(&list(), list().rowRect(0).center());
     EXPECT_EQ(list().hoveredRow(), -1);
-    settle();
-    EXPECT_NEAR(list().hoverLevel(row), 0.0, 0.01);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list().hoverLevel(row) < 0.01; }, 5000));
 }
 
 TEST_F(HistoryPage, KeysMoveTheFocusRingAndOpen) {

@@ -177,7 +177,8 @@ TEST_F(HistoryShots, DetailWithFaintAndSelectedBlocks) {
         ASSERT_EQ(timeline->laneList().size(), 3);
         EXPECT_EQ(timeline->laneList()[0].app, "<b>x</b>");
         timeline->select(timeline->laneList()[1].segments[0]);
-        QTest::qWait(400);
+        // The selection's spring runs on the wall clock; wait for its end.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timeline->selectionProgress() >= 1.0; }, 5000));
         // The timeline in view, and then the grab.
         detail.scrollArea()->ensureWidgetVisible(timeline, 0, 0);
         QApplication::processEvents();
