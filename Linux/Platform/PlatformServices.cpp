@@ -1,7 +1,9 @@
 #include "Linux/Platform/PlatformServices.h"
 
+#include <QCoreApplication>
+
 #include "Core/DefaultsStore.h"
-#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "Linux/Platform/Tesseract/TextRecognizerModule.h"
 #include "Linux/Platform/X11/X11AppIconSource.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11Workspace.h"
@@ -37,11 +39,17 @@ TolviModel& TolviModel::shared() {
         services.store = &PlatformServices::store();
         services.musicBaseAddress =
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
-        // The activity recorder's desktop; the recognizer loads its language
-        // data only while screen details are on.
+        // The activity recorder's desktop; the recognizer's module is loaded
+        // only while screen details are on.
         static X11Workspace workspace;
         static X11ScreenCapture capture(workspace);
-        static TesseractRecognizer recognizer;
+        static TextRecognizerModule recognizer;
+        // Stopped while the application still runs: the module's own statics
+        // are gone by the time ours are destroyed.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &recognizer,
+                             &TextRecognizerModule::stop);
+        }
         services.workspace = &workspace;
         services.capture = &capture;
         services.recognizer = &recognizer;

@@ -32,6 +32,22 @@ QString leftCharacters(const QString& text, qsizetype count) {
     return text;
 }
 
+// The check digit of card numbers: from the right, every second digit
+// doubled (less 9 when that is over 9), and the sum a multiple of 10.
+bool passesLuhn(QStringView run) {
+    int sum = 0;
+    bool doubled = false;
+    for (qsizetype i = run.size() - 1; i >= 0; --i) {
+        const char16_t c = run[i].unicode();
+        if (c < u'0' || c > u'9') continue;
+        int digit = c - u'0';
+        if (doubled) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
+        sum += digit;
+        doubled = !doubled;
+    }
+    return sum % 10 == 0;
+}
+
 }  // namespace
 
 ActivityRecorder::ActivityRecorder(const vorodudov::Clock& clock, vorodudov::DefaultsStore& store,
@@ -65,10 +81,30 @@ void ActivityRecorder::setForeground(bool value) {
 }
 
 bool ActivityRecorder::looksPrivate(const QString& text) {
+    // The words that mark private screens, in any letter case, and the shapes
+    // of well-known secrets: a key, a token or a card number in a title is as
+    // private as a password. A run of 13 to 19 digits (in groups split by
+    // spaces or dashes) counts only when it passes the card numbers' check.
     static const QRegularExpression pattern(
-        QStringLiteral("password|비밀번호|인증번호|api[_ ]?key|incognito"),
+        QStringLiteral(
+            "password|비밀번호|인증번호|api[_ ]?key|incognito|private[ -]?browsing|inprivate"
+            "|(?:secret|token|passwd|pwd)(?:[_ -]?(?:access[_ -]?)?key)?\\s*[=:]"
+            "|-{3,}\\s*begin [a-z0-9 ]*private key"
+            "|(?<![a-z0-9])(?:gh[pousr]_[a-z0-9]{20,}|github_pat_[a-z0-9_]{20,}"
+            "|glpat-[a-z0-9_-]{20,}|xox[abposr]-[a-z0-9-]{10,}"
+            "|sk-(?:[a-z0-9]{2,12}-)?(?=[a-z0-9_]*[0-9])[a-z0-9_]{20,})"
+            "|(?-i:(?<![A-Za-z0-9])AKIA[0-9A-Z]{16}(?![A-Za-z0-9]))"
+            "|(?-i:eyJ[A-Za-z0-9_-]{4,}\\.eyJ[A-Za-z0-9_-]{4,})"
+            "|(?<card>(?<![0-9a-z])(?<![0-9][ -])[0-9](?:[ -]?[0-9]){12,18}(?![ -]?[0-9])(?![a-z]))"),
         QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch match = pattern.match(text, from);
+        if (!match.hasMatch()) return false;
+        if (match.capturedStart(u"card") < 0 || passesLuhn(match.capturedView(u"card"))) {
+            return true;
+        }
+        from = match.capturedEnd();
+    }
 }
 
 QString ActivityRecorder::joinEvidence(const QString& title, const QStringList& lines) {
@@ -196,28 +232,35 @@ QString ActivityRecorder::frontApp() const {
 }
 
 void ActivityRecorder::read(const QString& id, std::int64_t generation) {
-    std::optional<WindowPicture> picture = capture_->captureFrontWindow();
-    if (!picture) {
-        busy_ = false;
-        return;
-    }
-    if (recognizer_ == nullptr) {
-        applyReading(id, generation, picture->app, picture->title, picture->title);
-        return;
-    }
-    recognizer_->recognize(picture->picture, kReadingLines, this,
-                           [this, id, generation, app = picture->app,
-                            title = picture->title](const QStringList& lines) {
-                               applyReading(id, generation, app, title, joinEvidence(title, lines));
-                           });
+    capture_->captureFrontWindow(this, [this, id,
+                                        generation](std::optional<WindowPicture> picture) {
+        // Nothing to read, or nothing its text could still be used for.
+        if (!picture || !fresh(id, generation)) {
+            busy_ = false;
+            return;
+        }
+        if (recognizer_ == nullptr) {
+            applyReading(id, generation, picture->app, picture->title, picture->title);
+            return;
+        }
+        recognizer_->recognize(
+            picture->picture, kReadingLines, this,
+            [this, id, generation, app = picture->app,
+             title = picture->title](const QStringList& lines) {
+                applyReading(id, generation, app, title, joinEvidence(title, lines));
+            });
+    });
+}
+
+bool ActivityRecorder::fresh(const QString& id, std::int64_t generation) const {
+    // The recorder may have moved on in any way while the reading ran.
+    return current_ && current_->id == id && previous_ && epoch_ == generation &&
+           clock_.now() < until_.value_or(kDistantPast) && detailEnabled_;
 }
 
 void ActivityRecorder::applyReading(const QString& id, std::int64_t generation, const QString& app,
                                     const QString& title, const QString& text) {
-    // The recorder may have moved on in any way while the reading ran.
-    const bool fresh = current_ && current_->id == id && previous_ && epoch_ == generation &&
-                       clock_.now() < until_.value_or(kDistantPast) && detailEnabled_;
-    if (fresh) {
+    if (fresh(id, generation)) {
         if (!looksPrivate(title)) current_->sight(title, app);
         appendEvidence(text);
         emit currentChanged();

@@ -87,6 +87,7 @@ private:
     void checkpoint();
     QString frontApp() const;
     void read(const QString& id, std::int64_t generation);
+    bool fresh(const QString& id, std::int64_t generation) const;
     void applyReading(const QString& id, std::int64_t generation, const QString& app,
                       const QString& title, const QString& text);
     void appendEvidence(const QString& text);

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QPointer>
 #include <optional>
 
 #include "Shared/Engine/ScreenCapture.h"
 
 namespace tolvi::test {
 
-// Gives the picture the test set, and counts how often it was asked.
+// Gives the picture the test set, in a later turn of the main loop, and counts
+// how often it was asked.
 class FakeScreenCapture : public ScreenCapture {
 public:
     bool allowed() const override { return allowed_; }
-    std::optional<WindowPicture> captureFrontWindow() override {
+    void captureFrontWindow(QObject* context, Done done) override {
         ++captures;
-        return picture_;
+        QMetaObject::invokeMethod(
+            context, [picture = picture_, done = std::move(done)] { done(picture); },
+            Qt::QueuedConnection);
     }
 
     void setAllowed(bool allowed) { allowed_ = allowed; }

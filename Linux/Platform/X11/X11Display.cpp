@@ -1,7 +1,10 @@
 #include "Linux/Platform/X11/X11Display.h"
 
+#include "Linux/Platform/X11/CompoundText.h"
+
 #include <xcb/res.h>
 
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QtGlobal>
 #include <cstdlib>
@@ -102,6 +105,7 @@ std::optional<X11Display::Property> X11Display::takeProperty(
     Property property;
     property.type = reply->type;
     property.format = reply->format;
+    property.truncated = reply->bytes_after > 0;
     const int length = xcb_get_property_value_length(reply.get());
     if (length > 0) {
         property.value =
@@ -112,13 +116,26 @@ std::optional<X11Display::Property> X11Display::takeProperty(
 
 QString X11Display::text(const Property& property) const {
     if (property.format != 8) return {};
-    QByteArray bytes = property.value;
+    QByteArrayView bytes = property.value;
     // Some clients end the text with a terminating zero.
     while (bytes.endsWith('\0')) bytes.chop(1);
-    if (property.type == atom(UTF8_STRING)) return QString::fromUtf8(bytes);
-    // STRING is Latin-1; COMPOUND_TEXT is read the same way, which is right
-    // for its ASCII and Latin-1 part.
-    return QString::fromLatin1(bytes);
+    if (property.type == XCB_ATOM_STRING) return QString::fromLatin1(bytes);
+    if (property.type == atom(COMPOUND_TEXT)) return CompoundText::decode(bytes).value_or(QString());
+    if (property.type != atom(UTF8_STRING)) return {};
+    if (property.truncated) {
+        // Cut by the length asked for: leave out the character that was cut.
+        const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+        qsizetype lead = bytes.size() - 1;
+        while (lead > 0 && (byte(lead) & 0xc0) == 0x80 && bytes.size() - lead < 4) --lead;
+        if (lead >= 0) {
+            const unsigned char c = byte(lead);
+            const qsizetype length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+            if (bytes.size() - lead < length) bytes.truncate(lead);
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
 }
 
 std::optional<std::uint32_t> X11Display::cardinal(const Property& property) {

@@ -62,12 +62,16 @@ public:
         xcb_atom_t type = XCB_ATOM_NONE;
         std::uint8_t format = 0;
         QByteArray value;
+        // More of it lay beyond `maxBytes`.
+        bool truncated = false;
     };
     xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property,
                                               std::uint32_t maxBytes = kMaxTextBytes) const;
     std::optional<Property> takeProperty(xcb_get_property_cookie_t cookie) const;
 
-    // A text property, decoded by its type (UTF-8 or Latin-1).
+    // A text property, decoded as its type says: UTF8_STRING as UTF-8, STRING
+    // as Latin-1, COMPOUND_TEXT by its escape sequences. Text that cannot be
+    // decoded, or of another type, is empty.
     QString text(const Property& property) const;
     static std::optional<std::uint32_t> cardinal(const Property& property);
     static QList<std::uint32_t> cardinals(const Property& property);

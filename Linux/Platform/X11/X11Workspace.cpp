@@ -1,10 +1,13 @@
 #include "Linux/Platform/X11/X11Workspace.h"
 
 #include <unistd.h>
+#include <xcb/dpms.h>
+#include <xcb/screensaver.h>
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 
 #include "Linux/Platform/X11/SessionWatcher.h"
@@ -17,6 +20,12 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QString defaultOwnDesktopId() {
     QString id = QGuiApplication::desktopFileName();
@@ -51,10 +60,78 @@ X11Workspace::X11Workspace(Options options, QObject* parent)
     xcb_flush(display_->connection());
     notifier_ = new QSocketNotifier(display_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::processPendingEvents);
+    watchScreenSaver();
     refresh();
 }
 
 X11Workspace::~X11Workspace() = default;
+
+std::optional<FrontApplication> X11Workspace::frontApplication() const {
+    // Time is being recorded: follow the display's power meanwhile.
+    if (hasDisplayPower_) {
+        askedAtMs_ = steadyMs();
+        if (!displayPower_->isActive()) displayPower_->start();
+    }
+    return front_;
+}
+
+void X11Workspace::watchScreenSaver() {
+    xcb_connection_t* c = display_->connection();
+    const xcb_query_extension_reply_t* saver = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (saver != nullptr && saver->present) {
+        screenSaverEvent_ = saver->first_event;
+        xcb_screensaver_select_input(
+            c, display_->root(),
+            XCB_SCREENSAVER_EVENT_NOTIFY_MASK | XCB_SCREENSAVER_EVENT_CYCLE_MASK);
+    }
+    const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(c, &xcb_dpms_id);
+    if (dpms != nullptr && dpms->present) {
+        std::unique_ptr<xcb_dpms_capable_reply_t, FreeDeleter> capable(
+            xcb_dpms_capable_reply(c, xcb_dpms_capable(c), nullptr));
+        hasDisplayPower_ = capable && capable->capable;
+    }
+    if (hasDisplayPower_) {
+        displayPower_ = new QTimer(this);
+        displayPower_->setInterval(kDisplayPowerMs);
+        connect(displayPower_, &QTimer::timeout, this, [this] {
+            readDisplayPower();
+            processPendingEvents();
+            if (!displayOff_ && steadyMs() - askedAtMs_ > 2 * kDisplayPowerMs) {
+                displayPower_->stop();
+            }
+        });
+    }
+    xcb_flush(c);
+    // Told in a later turn, when the recorder listens.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readScreenSaver();
+            readDisplayPower();
+            processPendingEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11Workspace::readScreenSaver() {
+    if (screenSaverEvent_ == 0 || display_->failed()) return;
+    xcb_connection_t* c = display_->connection();
+    std::unique_ptr<xcb_screensaver_query_info_reply_t, FreeDeleter> info(
+        xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, display_->root()),
+                                         nullptr));
+    if (info) sessions_->report(SessionWatcher::Source::xScreenSaver, info->state == XCB_SCREENSAVER_STATE_ON);
+}
+
+void X11Workspace::readDisplayPower() {
+    if (!hasDisplayPower_ || display_->failed()) return;
+    xcb_connection_t* c = display_->connection();
+    std::unique_ptr<xcb_dpms_info_reply_t, FreeDeleter> info(
+        xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
+    if (!info) return;
+    displayOff_ = info->state && info->power_level != XCB_DPMS_DPMS_MODE_ON;
+    sessions_->report(SessionWatcher::Source::displayOff, displayOff_);
+    if (displayOff_ && !displayPower_->isActive()) displayPower_->start();
+}
 
 void X11Workspace::processPendingEvents() {
     if (!display_) return;
@@ -81,8 +158,18 @@ void X11Workspace::processPendingEvents() {
     }
 }
 
-bool X11Workspace::wantsRefresh(const xcb_generic_event_t* event) const {
-    switch (event->response_type & 0x7f) {
+bool X11Workspace::wantsRefresh(const xcb_generic_event_t* event) {
+    const std::uint8_t kind = event->response_type & 0x7f;
+    if (screenSaverEvent_ != 0 && kind == screenSaverEvent_ + XCB_SCREENSAVER_NOTIFY) {
+        const auto* e = reinterpret_cast<const xcb_screensaver_notify_event_t*>(event);
+        sessions_->report(SessionWatcher::Source::xScreenSaver,
+                          e->state == XCB_SCREENSAVER_STATE_ON ||
+                              e->state == XCB_SCREENSAVER_STATE_CYCLE);
+        // The display's power often goes with it.
+        readDisplayPower();
+        return false;
+    }
+    switch (kind) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             return e->window == display_->root() &&
@@ -118,7 +205,7 @@ void X11Workspace::refresh() {
     std::optional<FrontApplication> front;
     activeOwner_.reset();
     if (active) {
-        const WindowIdentity identity = identityOf(*active);
+        const WindowIdentity identity = identityOf(*display_, *active);
         activeOwner_ = Owner{identity.pid, identity.wmInstance, identity.wmClass};
         FrontApplication app;
         app.isSelf = identity.pid != 0 && identity.pid == std::uint32_t(::getpid());
@@ -158,13 +245,12 @@ void X11Workspace::watch(std::optional<xcb_window_t> window) {
     active_ = window;
 }
 
-WindowIdentity X11Workspace::identityOf(xcb_window_t window) const {
-    return display_->identity(window);
+WindowIdentity X11Workspace::identityOf(const X11Display& display, xcb_window_t window) {
+    return display.identity(window);
 }
 
-std::optional<X11Workspace::Owner> X11Workspace::ownerOf(xcb_window_t window) const {
-    if (!display_) return std::nullopt;
-    const WindowIdentity identity = identityOf(window);
+X11Workspace::Owner X11Workspace::ownerOf(const X11Display& display, xcb_window_t window) {
+    const WindowIdentity identity = identityOf(display, window);
     return Owner{identity.pid, identity.wmInstance, identity.wmClass};
 }
 

@@ -18,9 +18,10 @@ class SessionWatcher;
 class X11Display;
 
 // The workspace on X11: the front application follows _NET_ACTIVE_WINDOW,
-// watched on a private connection (no polling); sleep, screens and the user
-// session come from D-Bus. Without an X server (a Wayland session) there is
-// never a front application.
+// watched on a private connection (no polling); sleep, locks, screensavers and
+// the user session come from D-Bus, and the X screen saver and the display's
+// power (DPMS) from the same connection, where the server has them. Without an
+// X server (a Wayland session) there is never a front application.
 class X11Workspace : public Workspace {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
     X11Workspace(Options options, QObject* parent = nullptr);
     ~X11Workspace() override;
 
-    std::optional<FrontApplication> frontApplication() const override { return front_; }
+    std::optional<FrontApplication> frontApplication() const override;
 
     // What the screen capture needs: the connection (none without X), the
     // active window and the identity of its application.
@@ -54,7 +55,8 @@ public:
         QString wmClass;
         bool operator==(const Owner&) const = default;
     };
-    std::optional<Owner> ownerOf(xcb_window_t window) const;
+    // On any connection, from any thread.
+    static Owner ownerOf(const X11Display& display, xcb_window_t window);
     static bool sameApplication(const Owner& a, const Owner& b);
     std::optional<Owner> activeOwner() const { return activeOwner_; }
 
@@ -67,18 +69,31 @@ public:
     void processPendingEvents();
 
 private:
-    bool wantsRefresh(const xcb_generic_event_t* event) const;
+    bool wantsRefresh(const xcb_generic_event_t* event);
     void refresh();
     void watch(std::optional<xcb_window_t> window);
-    WindowIdentity identityOf(xcb_window_t window) const;
+    static WindowIdentity identityOf(const X11Display& display, xcb_window_t window);
+    void watchScreenSaver();
+    void readScreenSaver();
+    void readDisplayPower();
 
     // How long "no window in front" must last before it counts.
     static constexpr int kSettleMs = 200;
+    // The display's power sends no events: it is read this often while time
+    // is being recorded (the front application is asked for) and while the
+    // display is off.
+    static constexpr int kDisplayPowerMs = 2000;
 
     std::unique_ptr<X11Display> display_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* settle_ = nullptr;
     bool settling_ = false;
+    // The first event of the screen saver extension; 0 without it.
+    std::uint8_t screenSaverEvent_ = 0;
+    bool hasDisplayPower_ = false;
+    bool displayOff_ = false;
+    QTimer* displayPower_ = nullptr;
+    mutable std::int64_t askedAtMs_ = 0;
     SessionWatcher* sessions_ = nullptr;
     DesktopEntryResolver resolver_;
     QString ownDesktopId_;

@@ -5,7 +5,7 @@
 
 #include "Core/DefaultsStore.h"
 #include "Core/FocusRecord.h"
-#include "Linux/Platform/Tesseract/TesseractRecognizer.h"
+#include "Linux/Platform/Tesseract/TextRecognizerModule.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11Workspace.h"
 #include "Shared/Engine/ActivityRecorder.h"
@@ -51,7 +51,7 @@ TEST(ScreenReading, ReadsTheFrontWindowAndKeepsNothingPrivate) {
     options.ownDesktopId = QString();
     X11Workspace workspace(options);
     X11ScreenCapture capture(workspace);
-    TesseractRecognizer recognizer;
+    TextRecognizerModule recognizer;
     ASSERT_TRUE(capture.allowed()) << "no X server";
 
     for (const Case& c : cases) {

@@ -30,6 +30,24 @@ bool inFront(const X11Workspace& workspace, const TestWindowProcess& window) {
     return workspace.activeWindow() == window.id() && owner && owner->pid == window.pid();
 }
 
+// One picture, taken in the background.
+std::optional<WindowPicture> take(ScreenCapture& capture) {
+    std::optional<std::optional<WindowPicture>> result;
+    QObject context;
+    capture.captureFrontWindow(&context,
+                               [&](std::optional<WindowPicture> picture) { result = picture; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    return result ? *result : std::nullopt;
+}
+
+// The window a capture would read now, found on a connection of the test's.
+std::optional<xcb_window_t> frontWindow(const X11Workspace& workspace) {
+    static const std::unique_ptr<X11Display> display = X11Display::open();
+    const auto owner = workspace.activeOwner();
+    if (!display || !owner) return std::nullopt;
+    return X11ScreenCapture::frontWindow(*display, *owner);
+}
+
 }  // namespace
 
 TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
@@ -62,7 +80,7 @@ TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
         TestWindowProcess window(QStringList{"--class", "cap,Capture"} + c.window);
         ASSERT_TRUE(window.ok());
         ASSERT_TRUE(window.activate([&] { return inFront(workspace, window); }));
-        const auto result = capture.captureFrontWindow();
+        const auto result = take(capture);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->app, "Capture");
         EXPECT_EQ(result->title, c.title);
@@ -82,8 +100,8 @@ TEST(X11ScreenCapture, ChoosesTheFrontMostNormalWindowOfTheFrontApplication) {
         const quint32 window = two.ids()[i];
         ASSERT_TRUE(TestWindowProcess::activate(
             window, [&] { return workspace.activeWindow() == window; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return capture.frontWindow() == window; }, 2000));
-        const auto result = capture.captureFrontWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frontWindow(workspace) == window; }, 2000));
+        const auto result = take(capture);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->title, i == 0 ? "First" : "Second");
     }
@@ -98,12 +116,12 @@ TEST(X11ScreenCapture, LeavesOutWindowsThatAreNotNormalOrTooNarrow) {
         TestWindowProcess window(QStringList{"--class", "odd,Odd"} + args);
         ASSERT_TRUE(window.ok());
         ASSERT_TRUE(window.activate([&] { return inFront(workspace, window); }));
-        EXPECT_FALSE(capture.captureFrontWindow());
+        EXPECT_FALSE(take(capture));
     }
     // A dialog is a normal window.
     TestWindowProcess dialog({"--class", "dlg,Dialog", "--type", "dialog", "--size", "300x200"});
     ASSERT_TRUE(dialog.activate([&] { return inFront(workspace, dialog); }));
-    EXPECT_TRUE(capture.captureFrontWindow());
+    EXPECT_TRUE(take(capture));
 }
 
 TEST(X11ScreenCapture, ReadsOnlyThePartOfAWindowThatIsOnTheScreen) {
@@ -117,7 +135,7 @@ TEST(X11ScreenCapture, ReadsOnlyThePartOfAWindowThatIsOnTheScreen) {
     QProcess::execute("xdotool",
                       {"windowmove", "--sync", QString::number(window.id()), "980", "100"});
     QTest::qWait(100);
-    const auto result = capture.captureFrontWindow();
+    const auto result = take(capture);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->picture.height(), 800);
     EXPECT_NEAR(result->picture.width(), 600, 8);

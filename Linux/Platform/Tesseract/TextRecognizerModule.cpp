@@ -1,0 +1,210 @@
+#include "Linux/Platform/Tesseract/TextRecognizerModule.h"
+
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThread>
+#include <atomic>
+
+#include "Linux/Platform/Tesseract/TextReader.h"
+
+namespace tolvi {
+
+Q_LOGGING_CATEGORY(lcRecognizer, "text-recognition")
+
+namespace {
+
+// Below the desktop's own work: a background reading must never be felt.
+constexpr int kNiceness = 10;
+
+}  // namespace
+
+// Lives in the worker thread; loads the module, owns its reader and unloads
+// it. Nothing else touches them.
+class TextRecognizerModule::Worker : public QObject {
+public:
+    Worker(QString modulePath, QString languages, QString dataPath)
+        : modulePath_(std::move(modulePath)),
+          languages_(std::move(languages)),
+          dataPath_(std::move(dataPath)) {}
+    ~Worker() override { unload(); }
+
+    QStringList read(const QImage& picture, int maxLines) {
+        if (stop || !load()) return {};
+        return reader_->read(picture, maxLines, stop);
+    }
+
+    void unload() {
+        if (reader_ == nullptr && handle_ == nullptr) return;
+        delete reader_;
+        reader_ = nullptr;
+        if (handle_ != nullptr) dlclose(handle_);
+        handle_ = nullptr;
+        // What the engine and the module's libraries used goes back.
+        malloc_trim(0);
+    }
+
+    // Set from the main thread: cut the reading under way short, skip the rest.
+    std::atomic<bool> stop{false};
+
+private:
+    bool load() {
+        if (reader_ != nullptr) return true;
+        if (tried_) return false;
+        tried_ = true;
+        if (modulePath_.isEmpty()) {
+            qCWarning(lcRecognizer) << "no text recognition module: screen details read titles only";
+            return false;
+        }
+        handle_ = dlopen(QFile::encodeName(modulePath_).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) {
+            qCWarning(lcRecognizer) << "the text recognition module could not be loaded:"
+                                    << dlerror();
+            return false;
+        }
+        const auto make = reinterpret_cast<MakeTextReader>(dlsym(handle_, kMakeTextReader));
+        if (make != nullptr) {
+            const QByteArray languages = languages_.toUtf8();
+            const QByteArray dataPath = QFile::encodeName(dataPath_);
+            reader_ = make(languages.constData(),
+                           dataPath_.isEmpty() ? nullptr : dataPath.constData());
+        }
+        if (reader_ == nullptr) {
+            qCWarning(lcRecognizer) << "the text recognition module gives no reader";
+            unload();
+            return false;
+        }
+        return true;
+    }
+
+    QString modulePath_;
+    QString languages_;
+    QString dataPath_;
+    void* handle_ = nullptr;
+    TextReader* reader_ = nullptr;
+    bool tried_ = false;
+};
+
+TextRecognizerModule::TextRecognizerModule(QObject* parent)
+    : TextRecognizerModule(Options(), parent) {}
+
+TextRecognizerModule::TextRecognizerModule(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {}
+
+TextRecognizerModule::~TextRecognizerModule() {
+    stop();
+}
+
+QStringList TextRecognizerModule::searchPath() {
+    QStringList folders;
+    const QString executable = QCoreApplication::instance() != nullptr
+                                   ? QCoreApplication::applicationDirPath()
+                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (!executable.isEmpty()) folders << executable;
+    folders << QStringLiteral(TOLVI_MODULE_DIR_BUILD);
+    if (!executable.isEmpty()) {
+        folders << QDir::cleanPath(executable + QStringLiteral("/../lib/tolvi"));
+    }
+    folders << QStringLiteral(TOLVI_MODULE_DIR_INSTALL);
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString TextRecognizerModule::modulePath() const {
+    for (const QString& folder : options_.folders) {
+        const QFileInfo file(QDir(folder).filePath(QStringLiteral(TOLVI_OCR_MODULE)));
+        if (file.isFile()) return file.absoluteFilePath();
+    }
+    return {};
+}
+
+bool TextRecognizerModule::moduleLoaded(const QString& path) {
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+void TextRecognizerModule::recognize(const QImage& picture, int maxLines, QObject* context,
+                                     Done done) {
+    // Details went off and on at once: let the last unloading finish first.
+    if (stopping_) {
+        thread_->wait();
+        endThread();
+    }
+    if (thread_ == nullptr) {
+        thread_ = new QThread(this);
+        thread_->setObjectName(QStringLiteral("text-recognition"));
+        worker_ = new Worker(modulePath(), options_.languages, options_.dataPath);
+        worker_->moveToThread(thread_);
+        connect(
+            thread_, &QThread::started, worker_,
+            [] { setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kNiceness); },
+            Qt::DirectConnection);
+        const std::uint64_t count = ++threadCount_;
+        connect(thread_, &QThread::finished, this, [this, count] {
+            if (count == threadCount_ && stopping_) endThread();
+        });
+        thread_->start(QThread::LowPriority);
+    }
+    const std::uint64_t job = nextJob_++;
+    pending_.insert(job, Pending{QPointer<QObject>(context), std::move(done)});
+    Worker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, worker, job, picture, maxLines] {
+            const QStringList lines = worker->read(picture, maxLines);
+            QMetaObject::invokeMethod(
+                this, [this, job, lines] { deliver(job, lines); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void TextRecognizerModule::unload() {
+    if (thread_ == nullptr || stopping_) return;
+    stopping_ = true;
+    Worker* worker = worker_;
+    // After the recognitions already asked for; their results go out first.
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker] {
+            worker->unload();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void TextRecognizerModule::stop() {
+    if (thread_ == nullptr) return;
+    worker_->stop = true;
+    unload();
+    thread_->wait();
+    endThread();
+    pending_.clear();
+}
+
+void TextRecognizerModule::endThread() {
+    // The thread has ended: its worker can go, and the module with it.
+    delete worker_;
+    delete thread_;
+    worker_ = nullptr;
+    thread_ = nullptr;
+    stopping_ = false;
+}
+
+void TextRecognizerModule::deliver(std::uint64_t job, const QStringList& lines) {
+    const auto it = pending_.find(job);
+    if (it == pending_.end()) return;
+    const Pending pending = *it;
+    pending_.erase(it);
+    if (pending.context && pending.done) pending.done(lines);
+}
+
+}  // namespace tolvi

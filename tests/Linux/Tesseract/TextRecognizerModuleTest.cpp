@@ -1,0 +1,145 @@
+// Recognition of text drawn offscreen, through the module loaded on demand.
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Linux/Platform/Tesseract/TextRecognizerModule.h"
+#include "tests/support/FontWarmUp.h"
+#include "tests/support/TextPage.h"
+
+using namespace tolvi;
+
+namespace {
+
+// Lines drawn black on white, as a window would show them.
+QImage page(const QStringList& lines, QSize size = {800, 600}) {
+    tolvi::test::warmUpFonts();
+    return tolvi::test::textPage(lines, size);
+}
+
+std::optional<QStringList> recognize(TextRecognizer& recognizer, const QImage& image,
+                                     int maxLines = 5) {
+    std::optional<QStringList> result;
+    QObject context;
+    recognizer.recognize(image, maxLines, &context,
+                         [&](const QStringList& lines) { result = lines; });
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, 60000);
+    return result;
+}
+
+qsizetype threads() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+}  // namespace
+
+TEST(TextRecognizerModule, ReadsEnglishAndKoreanLinesInOrder) {
+    TextRecognizerModule recognizer;
+    const QStringList lines = {"Quarterly budget review",
+                               QStringLiteral("회의 일정 정리"),
+                               "Send the draft to Mina",
+                               "Line four",
+                               "Line five",
+                               "Line six"};
+    const auto got = recognize(recognizer, page(lines));
+    ASSERT_TRUE(got);
+    // The first five, in order, with the spaces between the Korean words.
+    EXPECT_EQ(*got, lines.mid(0, 5));
+
+    const auto two = recognize(recognizer, page(lines), 2);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(*two, lines.mid(0, 2));
+}
+
+TEST(TextRecognizerModule, IsInMemoryOnlyWhileItWorksAndOnOneThread) {
+    TextRecognizerModule recognizer;
+    const QString module = recognizer.modulePath();
+    ASSERT_FALSE(module.isEmpty()) << "the module was not built";
+    const qsizetype before = threads();
+    EXPECT_FALSE(TextRecognizerModule::moduleLoaded(module));
+
+    const auto first = recognize(recognizer, page({"Quarterly budget review", "Hiring plan"}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), 2);
+    EXPECT_TRUE(TextRecognizerModule::moduleLoaded(module));
+    // Its one worker, and no pool of threads for the engine.
+    EXPECT_EQ(threads(), before + 1);
+
+    recognizer.unload();
+    recognizer.unload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threads() == before; }, 5000)) << threads();
+    EXPECT_FALSE(TextRecognizerModule::moduleLoaded(module));
+
+    // Loaded again for the next reading.
+    const auto again = recognize(recognizer, page({"Back again"}));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, QStringList{"Back again"});
+    for (const QImage& nothing : {page({}), QImage()}) {
+        const auto none = recognize(recognizer, nothing);
+        ASSERT_TRUE(none);
+        EXPECT_TRUE(none->isEmpty());
+    }
+}
+
+TEST(TextRecognizerModule, GivesNoLinesWithoutTheModuleOrItsLanguageData) {
+    QTemporaryDir empty;
+    TextRecognizerModule::Options nowhere;
+    nowhere.folders = {empty.path()};
+    TextRecognizerModule::Options noData;
+    noData.languages = QStringLiteral("eng");
+    noData.dataPath = QStringLiteral("/nonexistent");
+    for (const auto& options : {nowhere, noData}) {
+        TextRecognizerModule recognizer(options);
+        const auto got = recognize(recognizer, page({"Quarterly budget review"}));
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(got->isEmpty());
+    }
+    EXPECT_TRUE(TextRecognizerModule(nowhere).modulePath().isEmpty());
+}
+
+TEST(TextRecognizerModule, AnswersEachLiveAskerOnce) {
+    int calls = 0;
+    TextRecognizerModule recognizer;
+    auto* context = new QObject;
+    recognizer.recognize(page({"Gone"}), 5, context, [&](const QStringList&) { ++calls; });
+    delete context;
+    // Its answer is dropped; a later one on a live context still arrives.
+    const auto got = recognize(recognizer, page({"Still here"}));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, QStringList{"Still here"});
+
+    // Asked, then unloaded: the answer still comes, before the module goes.
+    std::optional<QStringList> late;
+    QObject live;
+    recognizer.recognize(page({"Late"}), 5, &live, [&](const QStringList& lines) { late = lines; });
+    recognizer.unload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.has_value(); }, 60000));
+    EXPECT_EQ(*late, QStringList{"Late"});
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(TextRecognizerModule, StopsAtOnceAndDeliversNothingMore) {
+    TextRecognizerModule recognizer;
+    ASSERT_TRUE(recognize(recognizer, page({"Loaded"})));
+    int calls = 0;
+    QObject live;
+    // A full page, which takes a while to read.
+    QStringList many;
+    for (int i = 0; i < 30; ++i) many << QStringLiteral("Line number %1 of a long page").arg(i);
+    recognizer.recognize(page(many, {1200, 1900}), 5, &live,
+                         [&](const QStringList&) { ++calls; });
+    QTest::qWait(50);
+    QElapsedTimer stopping;
+    stopping.start();
+    recognizer.stop();
+    EXPECT_FALSE(TextRecognizerModule::moduleLoaded(recognizer.modulePath()));
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 0);
+    RecordProperty("stop_ms", int(stopping.elapsed()));
+}
