@@ -36,9 +36,9 @@ public:
 
     // False when the set is unknown or a byte is not in it.
     bool append(const std::string& name, QByteArrayView bytes, QString& out) {
-        if (bytes.isEmpty()) return true;
         UConverter* converter = get(name);
         if (converter == nullptr) return false;
+        if (bytes.isEmpty()) return true;
         UErrorCode error = U_ZERO_ERROR;
         ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                             &error);

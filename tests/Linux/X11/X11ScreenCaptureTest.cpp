@@ -140,3 +140,33 @@ TEST(X11ScreenCapture, ReadsOnlyThePartOfAWindowThatIsOnTheScreen) {
     EXPECT_EQ(result->picture.height(), 800);
     EXPECT_NEAR(result->picture.width(), 600, 8);
 }
+
+TEST(X11Display, DecodesTextPropertiesAsTheirTypeSays) {
+    const std::unique_ptr<X11Display> display = X11Display::open();
+    ASSERT_TRUE(display) << "no X server";
+    const xcb_atom_t utf8 = display->atom(X11Display::UTF8_STRING);
+    const xcb_atom_t compound = display->atom(X11Display::COMPOUND_TEXT);
+    struct Case {
+        const char* what;
+        X11Display::Property property;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"STRING is Latin-1", {XCB_ATOM_STRING, 8, "Caf\xe9\0"}, QStringLiteral("Café")},
+        {"UTF8_STRING", {utf8, 8, "Plan \xc2\xb7 \xea\xb3\x84\xed\x9a\x8d"},
+         QStringLiteral("Plan · 계획")},
+        {"UTF8_STRING that is not UTF-8", {utf8, 8, "Plan \xff"}, QString()},
+        {"UTF8_STRING cut inside a character", {utf8, 8, "Plan \xea\xb3", true},
+         QStringLiteral("Plan ")},
+        {"UTF8_STRING cut after a character", {utf8, 8, "Plan \xea\xb3\x84", true},
+         QStringLiteral("Plan 계")},
+        {"COMPOUND_TEXT", {compound, 8, "\x1b$)C\xba\xf1\xb9\xd0"}, QStringLiteral("비밀")},
+        {"COMPOUND_TEXT that cannot be read", {compound, 8, "\x1b$(Z!!"}, QString()},
+        {"another type", {XCB_ATOM_INTEGER, 8, "Plan"}, QString()},
+        {"not 8-bit", {XCB_ATOM_STRING, 16, "Plan"}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(display->text(c.property), c.text);
+    }
+}

@@ -2,10 +2,13 @@
 // focus phase stores, what a launch, a pause or the recording switch does to
 // its record, and how finished records reach the history.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <cmath>
 
 #include "Shared/Engine/ActivityRecorder.h"
+#include "tests/Shared/Engine/Recorder/SecretShapes.h"
 #include "tests/support/FakeScreenCapture.h"
 #include "tests/support/FakeTextRecognizer.h"
 #include "tests/support/FakeWorkspace.h"
@@ -249,6 +252,54 @@ TEST_F(ModelRecording, ScreenDetailsFollowTheSwitch) {
     model->syncActivity();
     ticks(*model, 1);
     EXPECT_EQ(capture.captures, 2);
+}
+
+TEST_F(ModelRecording, NoSecretShownOnScreenReachesTheStore) {
+    const QStringList secrets = tolvi::test::secretShapes();
+    const QStringList harmless = tolvi::test::harmlessShapes();
+    struct Screen {
+        QString title;
+        QStringList lines;
+    };
+    QList<Screen> screens;
+    for (const QString& secret : secrets) {
+        screens << Screen{secret, {"Revenue up 4%"}};
+        screens << Screen{"Quarterly report", {secret}};
+    }
+    for (const QString& text : harmless) screens << Screen{text, {"Revenue up 4%"}};
+
+    store->setBoolean("native.details", true);
+    auto model = launch();
+    model->adjustTime(3600);  // long enough for one reading of each screen
+    model->start();
+    for (const Screen& screen : screens) {
+        capture.setWindow(kEditor, screen.title);
+        recognizer.answerWith(screen.lines);
+        ticks(*model, 15);
+    }
+    ASSERT_EQ(capture.captures, screens.size());
+    model->pause();
+    ASSERT_EQ(storedRecords().size(), 1);
+
+    // The harmless screens were kept: the readings reached the store.
+    const QStringList evidence = storedRecords().first().evidence;
+    for (const QString& text : harmless) {
+        EXPECT_TRUE(evidence.contains(text + QString::fromUtf8(" · Revenue up 4%"))) << text.toStdString();
+    }
+    // Every file of the store, as the disk holds it, and every value in it.
+    QByteArray everything;
+    for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        everything += f.readAll();
+    }
+    for (const QString& key : {"native.records", "native.activeRecord", "native.session"}) {
+        everything += store->data(key).value_or(QByteArray());
+    }
+    ASSERT_FALSE(everything.isEmpty());
+    for (const QString& secret : secrets) {
+        EXPECT_FALSE(everything.contains(secret.toUtf8())) << secret.toStdString();
+    }
 }
 
 TEST_F(ModelRecording, BreaksAreNotRecorded) {

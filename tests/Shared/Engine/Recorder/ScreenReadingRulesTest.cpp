@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "tests/Shared/Engine/Recorder/SecretShapes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecorderHarness.h"
 
@@ -163,17 +164,24 @@ TEST(ScreenReading, KeepsNothingThatLooksPrivate) {
         QStringList lines;
         bool titleCounted;
         bool textStored;
+        QString secret;  // what must not be in the store
     };
-    const QList<Case> cases = {
-        {"Quarterly report", {"Revenue up 4%"}, true, true},
-        {"Password manager \u2014 Vault", {"Revenue up 4%"}, false, false},
-        {"Quarterly report", {"export API_KEY=abc123"}, true, false},
-        {"Quarterly report", {"your api key"}, true, false},
-        {"Quarterly report", {"ApiKey rotation"}, true, false},
-        {"New Incognito window", {}, false, false},
-        {QStringLiteral("비밀번호 변경"), {}, false, false},
-        {"Sign in", {QStringLiteral("인증번호를 입력하세요")}, true, false},
-    };
+    // Every shape once as the title and once as a recognized line: a private
+    // title drops the whole reading, a private line only the text.
+    QList<Case> cases;
+    for (const QString& secret : tolvi::test::secretShapes()) {
+        cases << Case{secret, {"Revenue up 4%"}, false, false, secret};
+        cases << Case{"Quarterly report", {"Revenue up 4%", secret}, true, false, secret};
+    }
+    for (const QString& harmless : tolvi::test::harmlessShapes()) {
+        cases << Case{harmless, {}, true, true, {}};
+        cases << Case{"Quarterly report", {harmless}, true, true, {}};
+    }
+    // Letter case does not matter, and a secret may stand anywhere.
+    cases << Case{"Quarterly report", {"your api key"}, true, false, "api key"};
+    cases << Case{"Quarterly report", {"ApiKey rotation"}, true, false, "ApiKey"};
+    cases << Case{"Sign in · TOKEN=abc", {}, false, false, "TOKEN=abc"};
+
     for (const Case& c : cases) {
         SCOPED_TRACE((c.title + " / " + c.lines.join(" / ")).toStdString());
         Reading h;
@@ -186,12 +194,12 @@ TEST(ScreenReading, KeepsNothingThatLooksPrivate) {
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->titles.has_value(), c.titleCounted);
         EXPECT_EQ(stored->evidence.size(), c.textStored ? 1 : 0);
-        const QByteArray raw = *h.store->data(QStringLiteral("native.activeRecord"));
-        for (const char* word :
-             {"API_KEY", "api key", "ApiKey", "Password", "Incognito", "비밀번호", "인증번호"}) {
-            EXPECT_FALSE(
-                QString::fromUtf8(raw).contains(QString::fromUtf8(word), Qt::CaseInsensitive))
-                << word;
+        if (c.textStored) {
+            EXPECT_EQ(stored->evidence.first(), ActivityRecorder::joinEvidence(c.title, c.lines));
+        }
+        if (!c.secret.isEmpty()) {
+            const QByteArray raw = *h.store->data(QStringLiteral("native.activeRecord"));
+            EXPECT_FALSE(QString::fromUtf8(raw).contains(c.secret, Qt::CaseInsensitive));
         }
     }
 }
