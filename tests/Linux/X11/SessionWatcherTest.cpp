@@ -5,45 +5,22 @@
 #include <QDBusObjectPath>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "Linux/Platform/X11/SessionWatcher.h"
+#include "tests/Linux/X11/FakeLogind.h"
+#include "tests/Linux/X11/FakeScreenSaver.h"
 
 using namespace tolvi;
 using Event = Workspace::Event;
 
 namespace {
 
-const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
+using tolvi::test::FakeLogind;
+using tolvi::test::FakeScreenSaver;
 
-// Plays logind on a bus connection of its own: answers GetSessionByPID and
-// sends the signals the watcher listens to.
-class FakeLogind : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    explicit FakeLogind(const QString& connectionName)
-        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)) {}
-    ~FakeLogind() override { QDBusConnection::disconnectFromBus(bus_.name()); }
-
-    bool own(const QString& service) {
-        return bus_.registerObject("/org/freedesktop/login1", this,
-                                   QDBusConnection::ExportAllSlots) &&
-               bus_.registerService(service);
-    }
-    void send(const QString& path, const QString& interface, const QString& name,
-              const QVariantList& arguments) {
-        QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
-        signal.setArguments(arguments);
-        bus_.send(signal);
-    }
-
-public slots:
-    QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath(kSessionPath); }
-
-private:
-    QDBusConnection bus_;
-};
+const QString kSessionPath = FakeLogind::kSessionPath;
 
 QVariantList activeChanged(bool active) {
     return {QStringLiteral("org.freedesktop.login1.Session"),
@@ -141,4 +118,50 @@ TEST(SessionWatcher, WithoutLogindItStillWatchesTheScreens) {
     EXPECT_EQ(events.at(0).at(0).value<Event>(), Event::screensDidSleep);
 }
 
-#include "SessionWatcherTest.moc"
+// Locks, screensavers and the session overlap: the user is away from the
+// first of them to the last, and a state already on at start counts.
+TEST(SessionWatcher, ReadsEachSourceAtStartAndFollowsTheLock) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeLogind logind(QStringLiteral("logind"), true, true);
+    ASSERT_TRUE(logind.own());
+    auto saver = std::make_unique<FakeScreenSaver>(QStringLiteral("gnome-screensaver"));
+    ASSERT_TRUE(saver->own());
+
+    SessionWatcher watcher(bus, bus);
+    QSignalSpy events(&watcher, &SessionWatcher::notified);
+    QList<Event> expected;
+    const auto expect = [&](const QList<Event>& more) {
+        expected << more;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return events.count() >= expected.size(); }, 5000));
+        QTest::qWait(100);
+        QList<Event> got;
+        for (const QList<QVariant>& e : events) got << e.at(0).value<Event>();
+        EXPECT_EQ(got, expected);
+    };
+    // Locked before the watcher began.
+    expect({Event::screensDidSleep});
+    EXPECT_TRUE(watcher.away());
+
+    // Blanked while locked, then unlocked while blank: away all along.
+    saver->setActive(true);
+    QTest::qWait(200);  // two senders: one after the other
+    logind.setLocked(false);
+    expect({});
+    saver->setActive(false);
+    expect({Event::screensDidWake});
+    EXPECT_FALSE(watcher.away());
+
+    // Locked, then switched away; the session comes back last.
+    logind.setLocked(true);
+    logind.setActive(false);
+    logind.setLocked(false);
+    logind.setActive(true);
+    expect({Event::screensDidSleep, Event::sessionDidBecomeActive});
+
+    // A screensaver that leaves the bus while on blanks nothing any more.
+    saver->setActive(true);
+    expect({Event::screensDidSleep});
+    saver.reset();
+    expect({Event::screensDidWake});
+}
