@@ -184,10 +184,18 @@ void TextRecognizerModule::unload() {
 void TextRecognizerModule::stop() {
     if (thread_ == nullptr) return;
     worker_->stop = true;
+    pending_.clear();
+    if (QCoreApplication::instance() == nullptr) {
+        // Too late, among the process's last destructors: the module's
+        // libraries may have torn their own state down already, so nothing of
+        // theirs is touched; the thread only ends.
+        thread_->quit();
+        thread_->wait();
+        return;
+    }
     unload();
     thread_->wait();
     endThread();
-    pending_.clear();
 }
 
 void TextRecognizerModule::endThread() {

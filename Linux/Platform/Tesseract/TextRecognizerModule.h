@@ -32,7 +32,8 @@ public:
 
     explicit TextRecognizerModule(QObject* parent = nullptr);
     explicit TextRecognizerModule(Options options, QObject* parent = nullptr);
-    // Stops at once, as `stop()` does.
+    // Stops at once, as `stop()` does. Call `stop()` before the application
+    // object goes: after it, the module is left as it is.
     ~TextRecognizerModule() override;
 
     void recognize(const QImage& picture, int maxLines, QObject* context, Done done) override;

@@ -3,8 +3,12 @@
 // finished record to the history.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "Core/DefaultsStore.h"
 #include "Linux/Platform/PlatformServices.h"
@@ -48,4 +52,76 @@ TEST(SharedModel, RecordsTheWindowsInFront) {
     const auto stored = tolvi::PlatformServices::store().data("native.records");
     ASSERT_TRUE(stored);
     EXPECT_EQ(FocusRecord::decodeList(*stored).value(0), record);
+}
+
+// Tesseract's own statics die before ours at exit: a recognizer still loaded
+// then frees into them. Quit with screen details on, after a reading and in
+// the middle of one, again and again: every run ends cleanly, with nothing
+// leaked.
+TEST(SharedModel, QuitsCleanlyWithScreenDetailsOn) {
+    // Small, so each reading is quick.
+    TestWindowProcess window({"--class", "notes,Notes", "--title", "Budget notes", "--size",
+                              "320x100", "--line", "Send the draft"});
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(window.activate([] { return true; }));
+
+    constexpr int kRuns = 20;
+    constexpr int kAtOnce = 4;
+    struct Run {
+        std::unique_ptr<QTemporaryDir> home;
+        std::unique_ptr<QProcess> process;
+        bool whileReading = false;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        Run run;
+        run.home = std::make_unique<QTemporaryDir>();
+        run.whileReading = i % 2 == 1;
+        run.process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // A store of its own for each run.
+        environment.insert("XDG_CONFIG_HOME", run.home->filePath("config"));
+        environment.insert("XDG_DATA_HOME", run.home->filePath("data"));
+        environment.insert("XDG_CACHE_HOME", run.home->filePath("cache"));
+        run.process->setProcessEnvironment(environment);
+        run.process->setProgram(QStringLiteral(TOLVI_SHARED_MODEL_RUN));
+        if (run.whileReading) run.process->setArguments({"--quit-while-reading"});
+        runs.push_back(std::move(run));
+    }
+    const auto check = [&](int i) {
+        SCOPED_TRACE(i);
+        QProcess& p = *runs[i].process;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        for (const char* trouble : {"Sanitizer", "double free", "corruption", "runtime error"}) {
+            EXPECT_FALSE(err.contains(QLatin1String(trouble))) << err.toStdString();
+        }
+        if (!runs[i].whileReading) {
+            EXPECT_TRUE(out.contains("Budget notes")) << out.toStdString();
+            EXPECT_TRUE(out.contains("Send the draft")) << out.toStdString();
+        }
+    };
+    // A few at a time, the next one started as soon as one ends.
+    int started = 0;
+    QList<int> running;
+    while (started < kRuns || !running.isEmpty()) {
+        while (started < kRuns && running.size() < kAtOnce) {
+            runs[started].process->start();
+            running << started++;
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::any_of(running.cbegin(), running.cend(), [&](int i) {
+                    return runs[i].process->state() == QProcess::NotRunning;
+                });
+            },
+            120000));
+        for (int i : QList<int>(running)) {
+            if (runs[i].process->state() != QProcess::NotRunning) continue;
+            check(i);
+            running.removeOne(i);
+        }
+    }
 }
