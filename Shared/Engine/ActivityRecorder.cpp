@@ -95,7 +95,8 @@ bool ActivityRecorder::looksPrivate(const QString& text) {
             "|sk-(?:[a-z0-9]{2,12}-)?(?=[a-z0-9_]*[0-9])[a-z0-9_]{20,})"
             "|(?-i:(?<![A-Za-z0-9])AKIA[0-9A-Z]{16}(?![A-Za-z0-9]))"
             "|(?-i:eyJ[A-Za-z0-9_-]{4,}\\.eyJ[A-Za-z0-9_-]{4,})"
-            "|(?<card>(?<![0-9a-z])(?<![0-9][ -])[0-9](?:[ -]?[0-9]){12,18}(?![ -]?[0-9])(?![a-z]))"),
+            "|(?<card>(?<![0-9a-z])(?<![0-9][ -])[0-9](?:[ -]?[0-9]){12,18}(?![ "
+            "-]?[0-9])(?![a-z]))"),
         QRegularExpression::CaseInsensitiveOption);
     for (qsizetype from = 0;;) {
         const QRegularExpressionMatch match = pattern.match(text, from);
@@ -232,24 +233,24 @@ QString ActivityRecorder::frontApp() const {
 }
 
 void ActivityRecorder::read(const QString& id, std::int64_t generation) {
-    capture_->captureFrontWindow(this, [this, id,
-                                        generation](std::optional<WindowPicture> picture) {
-        // Nothing to read, or nothing its text could still be used for.
-        if (!picture || !fresh(id, generation)) {
-            busy_ = false;
-            return;
-        }
-        if (recognizer_ == nullptr) {
-            applyReading(id, generation, picture->app, picture->title, picture->title);
-            return;
-        }
-        recognizer_->recognize(
-            picture->picture, kReadingLines, this,
-            [this, id, generation, app = picture->app,
-             title = picture->title](const QStringList& lines) {
-                applyReading(id, generation, app, title, joinEvidence(title, lines));
-            });
-    });
+    capture_->captureFrontWindow(
+        this, [this, id, generation](std::optional<WindowPicture> picture) {
+            // Nothing to read, or nothing its text could still be used for.
+            if (!picture || !fresh(id, generation)) {
+                busy_ = false;
+                return;
+            }
+            if (recognizer_ == nullptr) {
+                applyReading(id, generation, picture->app, picture->title, picture->title);
+                return;
+            }
+            recognizer_->recognize(picture->picture, kReadingLines, this,
+                                   [this, id, generation, app = picture->app,
+                                    title = picture->title](const QStringList& lines) {
+                                       applyReading(id, generation, app, title,
+                                                    joinEvidence(title, lines));
+                                   });
+        });
 }
 
 bool ActivityRecorder::fresh(const QString& id, std::int64_t generation) const {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,8 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QThread>
 #include <atomic>
+#include <thread>
 
 #include "Linux/Platform/Tesseract/TextReader.h"
 
@@ -23,6 +26,60 @@ namespace {
 
 // Below the desktop's own work: a background reading must never be felt.
 constexpr int kNiceness = 10;
+
+// The files mapped into the process now.
+QSet<QByteArray> mappedFiles() {
+    QSet<QByteArray> files;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path >= 0) files.insert(line.mid(path));
+    }
+    return files;
+}
+
+// A library with unique symbols, as Tesseract is, can never be unloaded: it
+// and the libraries it needs stay mapped, and the pages they were read into
+// stay resident. Their read-only pages that are exactly the file's are handed
+// back; nothing else changes, and a page needed again is read back in.
+void releaseLibraryPages(const QSet<QByteArray>& mappedBefore) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) return;
+    struct Mapping {
+        quintptr start = 0;
+        quintptr end = 0;
+        bool candidate = false;
+        bool untouched = true;
+    };
+    Mapping mapping;
+    const auto release = [](const Mapping& m) {
+        if (m.candidate && m.untouched && m.end > m.start) {
+            madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED);
+        }
+    };
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype dash = line.indexOf('-');
+        if (dash > 0 && (colon < 0 || dash < colon)) {
+            // "start-end perms offset device inode path"
+            release(mapping);
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const qsizetype path = line.indexOf('/');
+            mapping = Mapping{};
+            mapping.start = fields.value(0).split('-').value(0).toULongLong(nullptr, 16);
+            mapping.end = fields.value(0).split('-').value(1).toULongLong(nullptr, 16);
+            mapping.candidate = path >= 0 && !fields.value(1).contains('w') &&
+                                !mappedBefore.contains(line.mid(path));
+        } else if (line.startsWith("Anonymous:") || line.startsWith("Swap:")) {
+            // Pages of its own (relocated, or swapped out) differ from the file.
+            if (line.mid(colon + 1).simplified().split(' ').value(0) != "0") {
+                mapping.untouched = false;
+            }
+        }
+    }
+    release(mapping);
+}
 
 }  // namespace
 
@@ -49,6 +106,7 @@ public:
         handle_ = nullptr;
         // What the engine and the module's libraries used goes back.
         malloc_trim(0);
+        releaseLibraryPages(mappedBefore_);
     }
 
     // Set from the main thread: cut the reading under way short, skip the rest.
@@ -60,21 +118,23 @@ private:
         if (tried_) return false;
         tried_ = true;
         if (modulePath_.isEmpty()) {
-            qCWarning(lcRecognizer) << "no text recognition module: screen details read titles only";
+            qCWarning(lcRecognizer)
+                << "no text recognition module: screen details read titles only";
             return false;
         }
+        mappedBefore_ = mappedFiles();
         handle_ = dlopen(QFile::encodeName(modulePath_).constData(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) {
-            qCWarning(lcRecognizer) << "the text recognition module could not be loaded:"
-                                    << dlerror();
+            qCWarning(lcRecognizer)
+                << "the text recognition module could not be loaded:" << dlerror();
             return false;
         }
         const auto make = reinterpret_cast<MakeTextReader>(dlsym(handle_, kMakeTextReader));
         if (make != nullptr) {
             const QByteArray languages = languages_.toUtf8();
             const QByteArray dataPath = QFile::encodeName(dataPath_);
-            reader_ = make(languages.constData(),
-                           dataPath_.isEmpty() ? nullptr : dataPath.constData());
+            reader_ =
+                make(languages.constData(), dataPath_.isEmpty() ? nullptr : dataPath.constData());
         }
         if (reader_ == nullptr) {
             qCWarning(lcRecognizer) << "the text recognition module gives no reader";
@@ -88,6 +148,7 @@ private:
     QString languages_;
     QString dataPath_;
     void* handle_ = nullptr;
+    QSet<QByteArray> mappedBefore_;
     TextReader* reader_ = nullptr;
     bool tried_ = false;
 };
@@ -205,6 +266,9 @@ void TextRecognizerModule::endThread() {
     worker_ = nullptr;
     thread_ = nullptr;
     stopping_ = false;
+    // What the ended thread kept for itself is free only now; giving it back
+    // takes milliseconds, so not on this thread.
+    std::thread([] { malloc_trim(0); }).detach();
 }
 
 void TextRecognizerModule::deliver(std::uint64_t job, const QStringList& lines) {

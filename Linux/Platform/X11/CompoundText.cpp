@@ -40,8 +40,7 @@ public:
         if (converter == nullptr) return false;
         if (bytes.isEmpty()) return true;
         UErrorCode error = U_ZERO_ERROR;
-        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                            &error);
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
         // Never more UTF-16 units than bytes, plus room for a surrogate pair.
         const qsizetype at = out.size();
         out.resize(at + bytes.size() + 2);
@@ -85,19 +84,45 @@ std::optional<Charset> set96(char final) {
     switch (final) {
         case 'A':
             return Charset{Charset::latin1};
-        case 'B': converter = "ISO-8859-2"; break;
-        case 'C': converter = "ISO-8859-3"; break;
-        case 'D': converter = "ISO-8859-4"; break;
-        case 'F': converter = "ISO-8859-7"; break;
-        case 'G': converter = "ISO-8859-6"; break;
-        case 'H': converter = "ISO-8859-8"; break;
-        case 'L': converter = "ISO-8859-5"; break;
-        case 'M': converter = "ISO-8859-9"; break;
-        case 'T': converter = "TIS-620"; break;
-        case 'V': converter = "ISO-8859-10"; break;
-        case 'Y': converter = "ISO-8859-13"; break;
-        case '_': converter = "ISO-8859-14"; break;
-        case 'b': converter = "ISO-8859-15"; break;
+        case 'B':
+            converter = "ISO-8859-2";
+            break;
+        case 'C':
+            converter = "ISO-8859-3";
+            break;
+        case 'D':
+            converter = "ISO-8859-4";
+            break;
+        case 'F':
+            converter = "ISO-8859-7";
+            break;
+        case 'G':
+            converter = "ISO-8859-6";
+            break;
+        case 'H':
+            converter = "ISO-8859-8";
+            break;
+        case 'L':
+            converter = "ISO-8859-5";
+            break;
+        case 'M':
+            converter = "ISO-8859-9";
+            break;
+        case 'T':
+            converter = "TIS-620";
+            break;
+        case 'V':
+            converter = "ISO-8859-10";
+            break;
+        case 'Y':
+            converter = "ISO-8859-13";
+            break;
+        case '_':
+            converter = "ISO-8859-14";
+            break;
+        case 'b':
+            converter = "ISO-8859-15";
+            break;
         default:
             return std::nullopt;
     }

@@ -88,7 +88,8 @@ SessionWatcher::SessionWatcher(QDBusConnection system, QDBusConnection session, 
         connect(screenSavers_, &QDBusServiceWatcher::serviceRegistered, this,
                 [this](const QString& service) {
                     if (service == kScreenSaver) {
-                        readScreenSaver(kScreenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                        readScreenSaver(kScreenSaver,
+                                        QStringLiteral("/org/freedesktop/ScreenSaver"),
                                         Source::screenSaver);
                     } else {
                         readScreenSaver(kGnomeScreenSaver, QStringLiteral("/org/gnome/ScreenSaver"),
@@ -97,8 +98,7 @@ SessionWatcher::SessionWatcher(QDBusConnection system, QDBusConnection session, 
                 });
         connect(screenSavers_, &QDBusServiceWatcher::serviceUnregistered, this,
                 [this](const QString& service) {
-                    report(service == kScreenSaver ? Source::screenSaver
-                                                   : Source::gnomeScreenSaver,
+                    report(service == kScreenSaver ? Source::screenSaver : Source::gnomeScreenSaver,
                            false);
                 });
         readScreenSaver(kScreenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"),

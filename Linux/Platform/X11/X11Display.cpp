@@ -120,7 +120,8 @@ QString X11Display::text(const Property& property) const {
     // Some clients end the text with a terminating zero.
     while (bytes.endsWith('\0')) bytes.chop(1);
     if (property.type == XCB_ATOM_STRING) return QString::fromLatin1(bytes);
-    if (property.type == atom(COMPOUND_TEXT)) return CompoundText::decode(bytes).value_or(QString());
+    if (property.type == atom(COMPOUND_TEXT))
+        return CompoundText::decode(bytes).value_or(QString());
     if (property.type != atom(UTF8_STRING)) return {};
     if (property.truncated) {
         // Cut by the length asked for: leave out the character that was cut.

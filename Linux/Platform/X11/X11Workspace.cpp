@@ -119,7 +119,9 @@ void X11Workspace::readScreenSaver() {
     std::unique_ptr<xcb_screensaver_query_info_reply_t, FreeDeleter> info(
         xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, display_->root()),
                                          nullptr));
-    if (info) sessions_->report(SessionWatcher::Source::xScreenSaver, info->state == XCB_SCREENSAVER_STATE_ON);
+    if (info)
+        sessions_->report(SessionWatcher::Source::xScreenSaver,
+                          info->state == XCB_SCREENSAVER_STATE_ON);
 }
 
 void X11Workspace::readDisplayPower() {
@@ -162,9 +164,9 @@ bool X11Workspace::wantsRefresh(const xcb_generic_event_t* event) {
     const std::uint8_t kind = event->response_type & 0x7f;
     if (screenSaverEvent_ != 0 && kind == screenSaverEvent_ + XCB_SCREENSAVER_NOTIFY) {
         const auto* e = reinterpret_cast<const xcb_screensaver_notify_event_t*>(event);
-        sessions_->report(SessionWatcher::Source::xScreenSaver,
-                          e->state == XCB_SCREENSAVER_STATE_ON ||
-                              e->state == XCB_SCREENSAVER_STATE_CYCLE);
+        sessions_->report(
+            SessionWatcher::Source::xScreenSaver,
+            e->state == XCB_SCREENSAVER_STATE_ON || e->state == XCB_SCREENSAVER_STATE_CYCLE);
         // The display's power often goes with it.
         readDisplayPower();
         return false;

@@ -34,7 +34,9 @@ std::optional<QStringList> recognize(TextRecognizer& recognizer, const QImage& i
 }
 
 qsizetype threads() {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    return QDir(QStringLiteral("/proc/self/task"))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+        .size();
 }
 
 }  // namespace
@@ -132,8 +134,7 @@ TEST(TextRecognizerModule, StopsAtOnceAndDeliversNothingMore) {
     // A full page, which takes a while to read.
     QStringList many;
     for (int i = 0; i < 30; ++i) many << QStringLiteral("Line number %1 of a long page").arg(i);
-    recognizer.recognize(page(many, {1200, 1900}), 5, &live,
-                         [&](const QStringList&) { ++calls; });
+    recognizer.recognize(page(many, {1200, 1900}), 5, &live, [&](const QStringList&) { ++calls; });
     QTest::qWait(50);
     QElapsedTimer stopping;
     stopping.start();

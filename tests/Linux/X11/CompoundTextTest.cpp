@@ -15,8 +15,8 @@ TEST(CompoundText, DecodesEachSetItSwitchesTo) {
         QString text;
     };
     const QList<Case> cases = {
-        {"Korean in the left half, a space in ASCII",
-         "\x1b$(C:q9P9xH#\x1b(B \x1b$(C:/0f", QStringLiteral("비밀번호 변경")},
+        {"Korean in the left half, a space in ASCII", "\x1b$(C:q9P9xH#\x1b(B \x1b$(C:/0f",
+         QStringLiteral("비밀번호 변경")},
         {"Japanese", "\x1b$(BF|K\\8l%F%-%9%H", QStringLiteral("日本語テキスト")},
         {"Chinese in two sets", "\x1b$(BCfJ8\x1b$(A1jLb", QStringLiteral("中文标题")},
         {"Korean in the right half", "\x1b$)C\xba\xf1\xb9\xd0", QStringLiteral("비밀")},
@@ -29,7 +29,10 @@ TEST(CompoundText, DecodesEachSetItSwitchesTo) {
         {"a UTF-8 segment", "\x1b%G\xf0\x9f\x98\x80\x1b%@ ok", QStringLiteral("😀 ok")},
         {"a named extended segment", QByteArray("\x1b%/1\x80\x8ciso8859-15\x02\xa4", 18) + "5",
          QStringLiteral("€5")},
-        {"direction marks", "\x9b" "1]abc\x9b]", QStringLiteral("abc")},
+        {"direction marks",
+         "\x9b"
+         "1]abc\x9b]",
+         QStringLiteral("abc")},
         {"tabs and new lines", "a\tb\nc", QStringLiteral("a\tb\nc")},
         {"nothing", "", QString()},
     };
@@ -41,15 +44,15 @@ TEST(CompoundText, DecodesEachSetItSwitchesTo) {
 
 TEST(CompoundText, GivesNothingForTextItCannotRead) {
     for (const QByteArray& bytes : {
-             QByteArray("\x1b$(Z!!"),             // a set it does not know
-             QByteArray("title\x1b$("),           // cut inside a switch
-             QByteArray("\x1b$(C:q9"),            // half a character
-             QByteArray("\x1b$)C\xa0\xa1"),       // outside a 94-character set
-             QByteArray("\x1b%G\xff\xfe\x1b%@"),  // not UTF-8
+             QByteArray("\x1b$(Z!!"),                // a set it does not know
+             QByteArray("title\x1b$("),              // cut inside a switch
+             QByteArray("\x1b$(C:q9"),               // half a character
+             QByteArray("\x1b$)C\xa0\xa1"),          // outside a 94-character set
+             QByteArray("\x1b%G\xff\xfe\x1b%@"),     // not UTF-8
              QByteArray("\x1b%/1\x80\x85nope\x02"),  // an encoding nobody has
-             QByteArray("\x1b%/1\x80\xffshort"),  // a segment longer than the text
-             QByteArray("a\x01z"),                // a control character
-             QByteArray("a\x85z"),                // a C1 control other than CSI
+             QByteArray("\x1b%/1\x80\xffshort"),     // a segment longer than the text
+             QByteArray("a\x01z"),                   // a control character
+             QByteArray("a\x85z"),                   // a C1 control other than CSI
          }) {
         EXPECT_FALSE(CompoundText::decode(bytes)) << bytes.toHex(' ').toStdString();
     }

@@ -31,7 +31,8 @@ class FakeLogind : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
     Q_PROPERTY(bool PreparingForSleep READ preparingForSleep)
 public:
-    static inline const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
+    static inline const QString kSessionPath =
+        QStringLiteral("/org/freedesktop/login1/session/_31");
 
     explicit FakeLogind(const QString& connectionName, bool active = true, bool locked = false)
         : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)) {
@@ -42,11 +43,10 @@ public:
 
     // Publishes the objects, then takes the name.
     bool own(const QString& service = QStringLiteral("org.freedesktop.login1")) {
-        return bus_.registerObject("/org/freedesktop/login1", this,
-                                   QDBusConnection::ExportAllSlots |
-                                       QDBusConnection::ExportAllProperties) &&
-               bus_.registerObject(kSessionPath, &session_,
-                                   QDBusConnection::ExportAllProperties) &&
+        return bus_.registerObject(
+                   "/org/freedesktop/login1", this,
+                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
+               bus_.registerObject(kSessionPath, &session_, QDBusConnection::ExportAllProperties) &&
                bus_.registerService(service);
     }
     void send(const QString& path, const QString& interface, const QString& name,

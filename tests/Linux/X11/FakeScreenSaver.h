@@ -16,9 +16,9 @@ public:
     ~FakeScreenSaver() override { QDBusConnection::disconnectFromBus(bus_.name()); }
 
     bool own() {
-        return bus_.registerObject("/org/gnome/ScreenSaver", this,
-                                   QDBusConnection::ExportAllSlots |
-                                       QDBusConnection::ExportAllSignals) &&
+        return bus_.registerObject(
+                   "/org/gnome/ScreenSaver", this,
+                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
                bus_.registerService(QStringLiteral("org.gnome.ScreenSaver"));
     }
     void setActive(bool active) {

@@ -153,12 +153,15 @@ TEST(X11Display, DecodesTextPropertiesAsTheirTypeSays) {
     };
     const QList<Case> cases = {
         {"STRING is Latin-1", {XCB_ATOM_STRING, 8, "Caf\xe9\0"}, QStringLiteral("Café")},
-        {"UTF8_STRING", {utf8, 8, "Plan \xc2\xb7 \xea\xb3\x84\xed\x9a\x8d"},
+        {"UTF8_STRING",
+         {utf8, 8, "Plan \xc2\xb7 \xea\xb3\x84\xed\x9a\x8d"},
          QStringLiteral("Plan · 계획")},
         {"UTF8_STRING that is not UTF-8", {utf8, 8, "Plan \xff"}, QString()},
-        {"UTF8_STRING cut inside a character", {utf8, 8, "Plan \xea\xb3", true},
+        {"UTF8_STRING cut inside a character",
+         {utf8, 8, "Plan \xea\xb3", true},
          QStringLiteral("Plan ")},
-        {"UTF8_STRING cut after a character", {utf8, 8, "Plan \xea\xb3\x84", true},
+        {"UTF8_STRING cut after a character",
+         {utf8, 8, "Plan \xea\xb3\x84", true},
          QStringLiteral("Plan 계")},
         {"COMPOUND_TEXT", {compound, 8, "\x1b$)C\xba\xf1\xb9\xd0"}, QStringLiteral("비밀")},
         {"COMPOUND_TEXT that cannot be read", {compound, 8, "\x1b$(Z!!"}, QString()},

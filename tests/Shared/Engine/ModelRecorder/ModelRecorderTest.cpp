@@ -284,7 +284,8 @@ TEST_F(ModelRecording, NoSecretShownOnScreenReachesTheStore) {
     // The harmless screens were kept: the readings reached the store.
     const QStringList evidence = storedRecords().first().evidence;
     for (const QString& text : harmless) {
-        EXPECT_TRUE(evidence.contains(text + QString::fromUtf8(" · Revenue up 4%"))) << text.toStdString();
+        EXPECT_TRUE(evidence.contains(text + QString::fromUtf8(" · Revenue up 4%")))
+            << text.toStdString();
     }
     // Every file of the store, as the disk holds it, and every value in it.
     QByteArray everything;
