@@ -49,8 +49,10 @@ export HOME_FOR_DESKTOP="$tmp/home"
 mkdir -p "$HOME_FOR_DESKTOP"
 
 # X server on a free display, then a window manager that raises on activate.
+# Its screen saver never starts by itself (no test gives input for ten
+# minutes); tests that want it force it on.
 exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -s 0 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
