@@ -283,9 +283,10 @@ void BM_ReadingOf3840x2160Window(benchmark::State& state) {
             // does not count.
             double awakeAt = -1;
             QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
+            QObject listening;  // the connections end with this benchmark
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &listening,
                              [&] { awakeAt = threadCpuMilliseconds(); });
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &listening, [&] {
                 if (measuring && awakeAt >= 0) {
                     longestBusy = std::max(longestBusy, threadCpuMilliseconds() - awakeAt);
                 }
@@ -338,7 +339,7 @@ void BM_ReadingOf3840x2160Window(benchmark::State& state) {
             onMain.start();
             const auto picture =
                 X11ScreenCapture::capture(*display, *workspace.activeOwner(), QString());
-            state.counters["capture_on_main_thread_ms"] = double(onMain.elapsed());
+            state.counters["capture_if_on_main_thread_ms"] = double(onMain.elapsed());
             state.counters["picture_width"] = picture ? picture->picture.width() : 0;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -74,6 +75,11 @@ TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
          QStringLiteral("Caf\u00e9"),
          {1200, 600}},
         {"no title", {"--size", "200x100"}, "", {400, 200}},
+        {"lines of text",
+         {"--size", "800x600", "--title", "Text", "--line", "Quarterly budget review", "--line",
+          QStringLiteral("회의 일정 정리")},
+         "Text",
+         {1200, 900}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +94,17 @@ TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
         // The window's white background, not garbage.
         EXPECT_EQ(result->picture.pixel(result->picture.width() / 2, result->picture.height() / 2),
                   qRgb(255, 255, 255));
+        // Its text, dark on white where the first line is drawn.
+        const QImage top =
+            result->picture.copy(0, 0, result->picture.width(), result->picture.height() / 6);
+        int dark = 0;
+        for (int y = 0; y < top.height(); ++y) {
+            for (int x = 0; x < top.width(); ++x) dark += qGray(top.pixel(x, y)) < 128;
+        }
+        EXPECT_EQ(dark > 0, c.window.contains("--line"));
+        QDir().mkpath(TOLVI_BINARY_DIR "/shots");
+        result->picture.save(QStringLiteral(TOLVI_BINARY_DIR "/shots/capture-%1.png")
+                                 .arg(QString::fromLatin1(c.what).replace(' ', '-')));
     }
 }
 
