@@ -96,7 +96,9 @@ TEST(AwayTime, LockedOrBlankedTimeIsUnobserved) {
             const auto owner = workspace.activeOwner();
             return owner && owner->pid == window.pid();
         }));
-        if (c.atStart) ASSERT_TRUE(waitFor(Event::screensDidSleep));
+        if (c.atStart) {
+            ASSERT_TRUE(waitFor(Event::screensDidSleep));
+        }
 
         vorodudov::FocusSession session;
         session.start(start);

@@ -294,7 +294,7 @@ TEST_F(ModelRecording, NoSecretShownOnScreenReachesTheStore) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         everything += f.readAll();
     }
-    for (const QString& key : {"native.records", "native.activeRecord", "native.session"}) {
+    for (const char* key : {"native.records", "native.activeRecord", "native.session"}) {
         everything += store->data(key).value_or(QByteArray());
     }
     ASSERT_FALSE(everything.isEmpty());
