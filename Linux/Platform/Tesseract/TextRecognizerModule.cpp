@@ -169,7 +169,13 @@ QStringList TextRecognizerModule::searchPath() {
                                    ? QCoreApplication::applicationDirPath()
                                    : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (!executable.isEmpty()) folders << executable;
-    folders << QStringLiteral(TOLVI_MODULE_DIR_BUILD);
+    // The build tree's module only for programs of that build tree: an
+    // installed Tolvi never picks up a module built with other options.
+    const QString buildTree = QStringLiteral(TOLVI_BUILD_TREE);
+    if (!executable.isEmpty() &&
+        (executable == buildTree || executable.startsWith(buildTree + QLatin1Char('/')))) {
+        folders << QStringLiteral(TOLVI_MODULE_DIR_BUILD);
+    }
     if (!executable.isEmpty()) {
         folders << QDir::cleanPath(executable + QStringLiteral("/../lib/tolvi"));
     }
