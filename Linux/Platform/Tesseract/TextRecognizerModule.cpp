@@ -176,9 +176,6 @@ QStringList TextRecognizerModule::searchPath() {
         (executable == buildTree || executable.startsWith(buildTree + QLatin1Char('/')))) {
         folders << QStringLiteral(TOLVI_MODULE_DIR_BUILD);
     }
-    if (!executable.isEmpty()) {
-        folders << QDir::cleanPath(executable + QStringLiteral("/../lib/tolvi"));
-    }
     folders << QStringLiteral(TOLVI_MODULE_DIR_INSTALL);
     folders.removeDuplicates();
     return folders;

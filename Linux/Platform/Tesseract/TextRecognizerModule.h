@@ -47,8 +47,7 @@ public:
     // The module's file, where it was found; empty when it is nowhere.
     QString modulePath() const;
     // Beside the executable, then (for programs of the build tree) the build
-    // tree's module folder, then <prefix>/lib/tolvi beside the executable's
-    // bin folder, then the installation's folder.
+    // tree's module folder, then the installation's bin folder.
     static QStringList searchPath();
     // The module is in memory now.
     static bool moduleLoaded(const QString& path);
