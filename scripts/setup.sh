@@ -21,6 +21,8 @@ packages=(
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
+  # the autostart entry checked by the desktop's own validator and launcher
+  desktop-file-utils libglib2.0-bin
   # both sound servers: PulseAudio, and PipeWire with its PulseAudio service
   pulseaudio pipewire pipewire-pulse wireplumber
   sox python3

@@ -6,7 +6,10 @@
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
 #include "Linux/Platform/X11/X11AppIconSource.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
+#include "Linux/Platform/X11/X11ScreenPermission.h"
 #include "Linux/Platform/X11/X11Workspace.h"
+#include "Linux/Platform/Xdg/AutostartLoginItem.h"
+#include "Linux/Platform/Xdg/DesktopNotificationSettings.h"
 #include "Shared/Engine/AppBundle.h"
 #include "Shared/Engine/MediaPlayerFactory.h"
 #include "Shared/Engine/MprisNowPlaying.h"
@@ -24,6 +27,21 @@ vorodudov::DefaultsStore& PlatformServices::store() {
 AppIconSource& PlatformServices::appIconSource() {
     static X11AppIconSource source;
     return source;
+}
+
+LoginItem& PlatformServices::loginItem() {
+    static AutostartLoginItem item(QCoreApplication::applicationFilePath());
+    return item;
+}
+
+ScreenPermission& PlatformServices::screenPermission() {
+    static X11ScreenPermission permission;
+    return permission;
+}
+
+std::function<void()> PlatformServices::notificationSettings() {
+    if (!DesktopNotificationSettings::find()) return {};
+    return [] { DesktopNotificationSettings::open(); };
 }
 
 TolviModel& TolviModel::shared() {

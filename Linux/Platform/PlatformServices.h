@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace vorodudov {
 class DefaultsStore;
 }
@@ -7,6 +9,8 @@ class DefaultsStore;
 namespace tolvi {
 
 class AppIconSource;
+class LoginItem;
+class ScreenPermission;
 
 // The one place that chooses the real services of this desktop: the store,
 // the clock, the players, notifications, now playing, the workspace and
@@ -19,6 +23,12 @@ vorodudov::DefaultsStore& store();
 // Where the activity views find application icons: running windows and
 // installed desktop entries. Hand it to `AppIcons::shared()` at start.
 AppIconSource& appIconSource();
+// Opening at login: the user's autostart entry for this executable.
+LoginItem& loginItem();
+// Whether the screen can be read: granted on X11, unavailable on Wayland.
+ScreenPermission& screenPermission();
+// Opens the desktop's notification settings; empty when none is installed.
+std::function<void()> notificationSettings();
 
 }  // namespace PlatformServices
 

@@ -209,6 +209,10 @@ void TolviModel::setShowLibrary(bool value) {
 void TolviModel::setDialEditing(bool value) {
     assign(dialEditing_, value, &TolviModel::dialEditingChanged);
 }
+void TolviModel::stopClock() {
+    clockTimer_.stop();
+}
+
 void TolviModel::setRecordingEnabled(bool value) {
     assign(recordingEnabled_, value, &TolviModel::recordingEnabledChanged);
 }

@@ -118,6 +118,9 @@ public:
 
     // ---- clock and timer operations ----
     void tick();
+    // Stops the clock for good: nothing ticks after a relaunch has stored the model.
+    void stopClock();
+    bool clockRunning() const { return clockTimer_.isActive(); }
     void start();
     void pause();
     void reset();

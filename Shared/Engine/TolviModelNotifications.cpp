@@ -97,9 +97,10 @@ void TolviModel::enableSystemNotifications(bool on) {
             self->setting(keys::notifications).set(true);
             if (self->session_.running()) self->scheduleNotification();
         } else {
-            self->assign(self->notificationStatus_,
-                         appText(QStringLiteral("Allow Tolvi in System Settings → Notifications.")),
-                         &TolviModel::notificationStatusChanged);
+            self->assign(
+                self->notificationStatus_,
+                appText(QStringLiteral("Allow Tolvi's notifications in your desktop's settings.")),
+                &TolviModel::notificationStatusChanged);
         }
     };
     completionNotifications_->authorization([self, choice, settle](CompletionAuthorization status) {

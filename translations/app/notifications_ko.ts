@@ -24,8 +24,8 @@
         <translation>집중 세션을 마쳤어요. 잠시 쉬어 가세요.</translation>
     </message>
     <message>
-        <source>Allow Tolvi in System Settings → Notifications.</source>
-        <translation>시스템 설정 → 알림에서 Tolvi를 허용해 주세요.</translation>
+        <source>Allow Tolvi's notifications in your desktop's settings.</source>
+        <translation>데스크톱 설정에서 Tolvi의 알림을 허용해 주세요.</translation>
     </message>
     <message>
         <source>System notifications are unavailable. While Tolvi is open, a sound marks the end of each session.</source>

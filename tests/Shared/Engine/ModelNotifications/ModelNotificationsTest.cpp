@@ -19,7 +19,7 @@ using tolvi::test::FakeNotificationService;
 
 namespace {
 
-const QString kAllow = QString::fromUtf8("Allow Tolvi in System Settings → Notifications.");
+const QString kAllow = QString::fromUtf8("Allow Tolvi's notifications in your desktop's settings.");
 const QString kUnavailable = QStringLiteral(
     "System notifications are unavailable. While Tolvi is open, a sound marks the end of each "
     "session.");
