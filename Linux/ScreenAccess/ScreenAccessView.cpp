@@ -271,7 +271,7 @@ ScreenAccessView::ScreenAccessView(bool asked, bool granted, Services services, 
     message_->setFont(uiFont(13));
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    message_->setMaximumWidth(400);
+    message_->setFixedWidth(400);
     message_->setProperty("tolviSecondary", true);
     heading->addWidget(message_, 0, Qt::AlignHCenter);
     column->addLayout(heading);

@@ -55,13 +55,18 @@ TEST_F(SettingsFormTest, LooksInBothLanguagesAndPalettes) {
         // The autostart folder is a file, so turning on fails and shows the line.
         QDir(config.path() + "/home/autostart").removeRecursively();
         QFile(config.path() + "/home/autostart").open(QIODevice::WriteOnly);
-        SettingsForm& f = open();
+        // Details on with the permission missing: the warning row shows.
+        harness.store->setBoolean(keys::details.key(), true);
+        permission.current = ScreenPermission::State::askable;
+        SettingsForm& f =
+            open([](SettingsForm::Services& s) { s.openNotificationSettings = [] {}; });
         f.resize(460, 1100);
         click(f.loginSwitch());
         click(f.notificationsSwitch());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return f.notificationStatusRow()->isVisibleTo(&f); }, 3000));
         ASSERT_TRUE(f.loginErrorLine()->isVisibleTo(&f));
+        ASSERT_TRUE(f.screenWarningRow()->isVisibleTo(&f));
 
         const QImage image =
             grab(f, f.palette().color(QPalette::Window)).convertToFormat(QImage::Format_ARGB32);
