@@ -583,7 +583,7 @@ TEST_F(ModelNotifications, StatusLinesInKorean) {
     service->answerAuthorizations(CompletionAuthorization::denied);
     service->answerPermissions(CompletionPermission{false, {}});
     EXPECT_EQ(model->notificationStatus(),
-              QString::fromUtf8("시스템 설정 → 알림에서 Tolvi를 허용해 주세요."));
+              QString::fromUtf8("데스크톱 설정에서 Tolvi의 알림을 허용해 주세요."));
     model->enableSystemNotifications(true);
     service->answerAuthorizations(CompletionAuthorization::notDetermined);
     service->answerPermissions(CompletionPermission{false, kBroken});
