@@ -1,8 +1,10 @@
 #include "Linux/Platform/PlatformServices.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 #include "Core/DefaultsStore.h"
+#include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
 #include "Linux/Platform/X11/X11AppIconSource.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
@@ -44,6 +46,22 @@ std::function<void()> PlatformServices::notificationSettings() {
     return [] { DesktopNotificationSettings::open(); };
 }
 
+SingleInstance& PlatformServices::singleInstance() {
+    static auto* const instance = new SingleInstance(QDBusConnection::sessionBus());
+    return *instance;
+}
+
+namespace {
+X11Workspace& x11Workspace() {
+    static X11Workspace workspace;
+    return workspace;
+}
+}  // namespace
+
+Workspace& PlatformServices::workspace() {
+    return x11Workspace();
+}
+
 TolviModel& TolviModel::shared() {
     static TolviModel* const model = [] {
         static MediaPlayerFactory players;
@@ -59,7 +77,7 @@ TolviModel& TolviModel::shared() {
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
         // The activity recorder's desktop; the recognizer's module is loaded
         // only while screen details are on.
-        static X11Workspace workspace;
+        X11Workspace& workspace = x11Workspace();
         static X11ScreenCapture capture(workspace);
         static TextRecognizerModule recognizer;
         // Stopped while the application still runs: the module's own statics

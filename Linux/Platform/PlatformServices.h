@@ -11,6 +11,8 @@ namespace tolvi {
 class AppIconSource;
 class LoginItem;
 class ScreenPermission;
+class SingleInstance;
+class Workspace;
 
 // The one place that chooses the real services of this desktop: the store,
 // the clock, the players, notifications, now playing, the workspace and
@@ -29,6 +31,13 @@ LoginItem& loginItem();
 ScreenPermission& screenPermission();
 // Opens the desktop's notification settings; empty when none is installed.
 std::function<void()> notificationSettings();
+
+// The single-instance service on the session bus (owned here; it claims
+// nothing until asked).
+SingleInstance& singleInstance();
+
+// The desktop the recorder watches: the front window, sleep and wake.
+Workspace& workspace();
 
 }  // namespace PlatformServices
 

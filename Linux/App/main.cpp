@@ -1,0 +1,94 @@
+// The tolvi executable: one Tolvi per desktop session, its windows and menus.
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Linux/Platform/PlatformServices.h"
+#include "Linux/Platform/SingleInstance/SingleInstance.h"
+#include "Linux/Shell/QuitOnSignals.h"
+#include "Linux/Shell/ZurozEdeZez.h"
+#include "Linux/Updater/AppUpdater.h"
+#include "Shared/Engine/AppBundle.h"
+#include "Shared/Engine/TolviModel.h"
+#include "Shared/Engine/Workspace.h"
+
+using namespace tolvi;
+
+namespace {
+
+// The application icon from the data folder, in the sizes a window manager
+// asks for (the window icon carries every size it is given).
+QIcon applicationIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        const QString path =
+            AppBundle::root() +
+            QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size);
+        if (QFileInfo::exists(path)) icon.addFile(path, QSize(size, size));
+    }
+    return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The tray panel's placement, the window icon and the mini player's hints
+    // need X11: on a Wayland session Tolvi runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // Read before the toolkit takes it from the environment.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+
+    QApplication::setDesktopFileName(QStringLiteral("app.tolvi.Tolvi"));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(
+        AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+
+    // One Tolvi per session: a later launch hands its request over and ends.
+    const LaunchRequest own = LaunchRequest::fromArguments(app.arguments().mid(1), startupId);
+    SingleInstance& instance = PlatformServices::singleInstance();
+    switch (instance.claim(own)) {
+        case SingleInstance::Claim::handedOver:
+            std::fflush(nullptr);
+            std::_Exit(0);
+        case SingleInstance::Claim::failed:
+            std::fprintf(stderr, "tolvi: the running Tolvi did not answer.\n");
+            std::fflush(nullptr);
+            std::_Exit(1);
+        case SingleInstance::Claim::first:
+        case SingleInstance::Claim::alone:
+            break;
+    }
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(applicationIcon());
+
+    AppUpdater::ShellActions shell;
+    shell.persist = [] { TolviModel::shared().persist(); };
+    shell.release = [&instance] { instance.release(); };
+    shell.quit = [] { QCoreApplication::quit(); };
+    ZurozEdeZez* application = nullptr;
+    shell.studioWindow = [&application]() -> QWidget* {
+        return application ? application->windows().window(ZurozEdeZez::studioId) : nullptr;
+    };
+    AppUpdater::setShellActions(std::move(shell));
+
+    ZurozEdeZez description(ZurozEdeZez::standard());
+    application = &description;
+    QObject::connect(&instance, &SingleInstance::requested, &description, &ZurozEdeZez::handle);
+    QObject::connect(&PlatformServices::workspace(), &Workspace::notified, &description,
+                     [&description](Workspace::Event event) {
+                         if (event == Workspace::Event::didWake) description.computerWoke();
+                     });
+    QuitOnSignals signals_([] { QCoreApplication::quit(); });
+    description.launch(own);
+
+    const int rc = app.exec();
+    // The store is written at every change. Leaving without the libraries'
+    // teardown avoids the sound server's main loop, which aborts about one
+    // exit in 300.
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}

@@ -1,0 +1,446 @@
+#include "Shared/Studio/StudioView.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "Core/AppLanguage.h"
+#include "Core/Setting.h"
+#include "Core/SettingKeys.h"
+#include "Shared/Engine/ActivityRecorder.h"
+#include "Shared/Engine/TolviModel.h"
+#include "Shared/History/HistoryView.h"
+#include "Shared/Sound/SoundPane.h"
+#include "Shared/Studio/Design/CapsuleSegments.h"
+#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Studio/Design/NoticeBanner.h"
+#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Studio/FocusStudio.h"
+
+namespace tolvi {
+
+using vorodudov::appText;
+
+namespace {
+
+constexpr double kBannerResponse = 0.3;
+constexpr double kBannerDamping = 1.0;
+constexpr qreal kToolIconSize = 17;
+
+QString text(const char* key) {
+    return appText(QString::fromUtf8(key));
+}
+
+}  // namespace
+
+StudioView::Layout StudioView::layout(StudioPage page, QSize size) {
+    const int w = std::max(size.width(), 0);
+    const int h = std::max(size.height(), 0);
+    Layout result;
+    result.pane = page == StudioPage::focus && w >= kPaneFromWidth;
+    result.compact = !result.pane;
+    int pageWidth = w;
+    if (result.pane) {
+        const int paneWidth =
+            int(std::lround(std::clamp(0.4 * w, double(kPaneMinWidth), double(kPaneMaxWidth))));
+        result.sidePane = QRect(w - kPaneMargin - paneWidth, kPaneMargin, paneWidth,
+                                std::max(h - 2 * kPaneMargin, 0));
+        pageWidth = w - kPaneMargin - paneWidth;
+    }
+    result.page = QRect(0, 0, std::max(pageWidth, 0), std::max(h - kPageInset, 0));
+    return result;
+}
+
+StudioView::StudioView(TolviModel& model, Services services, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      services_(std::move(services)),
+      notice_(services_.noticeClock, this) {
+    setMinimumSize(kMinimumSize);
+    setMaximumSize(kMaximumSize);
+    if (services_.store) {
+        const vorodudov::Setting<QString> stored(*services_.store, vorodudov::keys::studioPage);
+        page_ = StudioPages::fromRawValue(stored.value()).value_or(StudioPage::focus);
+    }
+
+    buildToolBar();
+    buildWorkspace();
+
+    bannerSpring_ = new Spring(kBannerResponse, kBannerDamping, this);
+    bannerSpring_->jumpTo(0.0);
+    connect(bannerSpring_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { bannerMoved(value.toReal()); });
+    connect(bannerSpring_, &QAbstractAnimation::finished, this,
+            [this] { bannerMoved(bannerSpring_->endValue().toReal()); });
+
+    connect(&model_, &TolviModel::noticeChanged, this, &StudioView::noticeChanged);
+    connect(&model_, &TolviModel::showLibraryChanged, this, &StudioView::showLibraryChanged);
+    connect(&model_, &TolviModel::languageChanged, this, &StudioView::retranslate);
+    connect(&notice_, &NoticeTimer::expired, this, [this] { model_.setNotice(QString()); });
+}
+
+StudioView::~StudioView() {
+    // A tool bar no window adopted is still ours.
+    if (toolBar_ && !toolBar_->parent()) delete toolBar_;
+}
+
+// ---- tool bar ----
+
+void StudioView::buildToolBar() {
+    toolBar_ = new QToolBar();
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar_->toggleViewAction()->setVisible(false);
+
+    miniPlayerAction_ = new QAction(this);
+    connect(miniPlayerAction_, &QAction::triggered, this, [this] {
+        if (services_.openMiniPlayer) services_.openMiniPlayer();
+    });
+    chooseSoundAction_ = new QAction(this);
+    connect(chooseSoundAction_, &QAction::triggered, this, [this] { model_.setShowLibrary(true); });
+
+    // The page switch centred on the whole bar, the buttons at its trailing end.
+    barContent_ = new QWidget;
+    barContent_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* grid = new QGridLayout(barContent_);
+    grid->setContentsMargins(4, 2, 4, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    for (QAction* action : {miniPlayerAction_, chooseSoundAction_}) {
+        auto* button = new QToolButton(barContent_);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(int(kToolIconSize), int(kToolIconSize)));
+        buttons->addWidget(button);
+    }
+    grid->addLayout(buttons, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    toolBar_->addWidget(barContent_);
+    buildPicker();
+    retitleActions();
+    updateIcons();
+}
+
+void StudioView::buildPicker() {
+    auto* grid = static_cast<QGridLayout*>(barContent_->layout());
+    if (picker_) {
+        grid->removeWidget(picker_);
+        delete picker_;
+    }
+    const auto language = model_.language();
+    QStringList labels;
+    QList<QColor> accents;
+    for (StudioPage page : StudioPages::allCases()) {
+        labels << StudioPages::title(page, language);
+        accents << DezedEdire::clay();
+    }
+    picker_ = new CapsuleSegments(labels, accents, text("Page"), barContent_);
+    picker_->setSelected(int(StudioPages::allCases().indexOf(page_)), false);
+    connect(picker_, &CapsuleSegments::segmentPressed, this,
+            [this](int index) { setPage(StudioPages::allCases().value(index, page_)); });
+    grid->addWidget(picker_, 0, 0, Qt::AlignCenter);
+}
+
+void StudioView::updateIcons() {
+    const QColor color = Theme::primary(palette());
+    const qreal ratio = devicePixelRatioF();
+    miniPlayerAction_->setIcon(
+        QIcon(Symbols::pixmap(QStringLiteral("pip.enter"), kToolIconSize, color, ratio)));
+    chooseSoundAction_->setIcon(
+        QIcon(Symbols::pixmap(QStringLiteral("waveform"), kToolIconSize, color, ratio)));
+}
+
+void StudioView::retitleActions() {
+    // The tool tips name the menu's shortcuts; the buttons have none of their own.
+    miniPlayerAction_->setText(text("Open Mini Player"));
+    miniPlayerAction_->setToolTip(text("Open Mini Player · Ctrl+Alt+M"));
+    chooseSoundAction_->setText(text("Choose a Sound"));
+    chooseSoundAction_->setToolTip(text("Choose a Sound · Ctrl+L"));
+}
+
+void StudioView::retranslate() {
+    retitleActions();
+    buildPicker();
+    buildWorkspace();
+    if (library_) library_->setWindowTitle(text("Choose a Sound"));
+}
+
+// ---- pages ----
+
+void StudioView::setPage(StudioPage page) {
+    if (page == page_) return;
+    page_ = page;
+    if (services_.store) {
+        vorodudov::Setting<QString>(*services_.store, vorodudov::keys::studioPage)
+            .set(StudioPages::rawValue(page));
+    }
+    if (picker_) picker_->setSelected(int(StudioPages::allCases().indexOf(page)));
+    arrange();
+    emit pageChanged(page);
+}
+
+void StudioView::buildWorkspace() {
+    delete workspace_;
+    pageView_ = nullptr;
+    sidePane_ = nullptr;
+    pageCompact_.reset();
+    paneMaskSize_ = QSize();
+    workspace_ = new QWidget(this);
+    workspace_->setBackgroundRole(QPalette::Base);
+    workspace_->setAutoFillBackground(true);
+    workspace_->setGeometry(rect());
+    workspace_->show();
+    arrange();
+    raiseOverlays();
+}
+
+void StudioView::arrange() {
+    if (!workspace_) return;
+    const Layout l = layout(page_, workspace_->size());
+    if (page_ == StudioPage::history) {
+        if (!qobject_cast<HistoryView*>(pageView_)) {
+            delete pageView_;
+            pageView_ = new HistoryView(model_, workspace_);
+            pageCompact_.reset();
+            pageView_->show();
+        }
+    } else if (!qobject_cast<FocusStudio*>(pageView_) || pageCompact_ != l.compact) {
+        delete pageView_;
+        pageView_ = new FocusStudio(model_, l.compact, workspace_);
+        pageCompact_ = l.compact;
+        pageView_->show();
+    }
+    pageView_->setGeometry(l.page);
+
+    if (l.pane) {
+        if (!sidePane_) {
+            sidePane_ = new SoundPane(model_, {}, workspace_);
+            paneMaskSize_ = QSize();
+            sidePane_->show();
+        }
+        sidePane_->setGeometry(l.sidePane);
+        if (paneMaskSize_ != l.sidePane.size()) {
+            paneMaskSize_ = l.sidePane.size();
+            QPainterPath rounded;
+            rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(paneMaskSize_)), kPaneRadius,
+                                   kPaneRadius);
+            sidePane_->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+        }
+    } else if (sidePane_) {
+        delete sidePane_;
+        sidePane_ = nullptr;
+    }
+    chooseSoundAction_->setVisible(!l.pane);
+}
+
+void StudioView::setBottomOverlay(QWidget* overlay) {
+    bottomOverlay_ = overlay;
+    raiseOverlays();
+}
+
+void StudioView::raiseOverlays() {
+    if (bottomOverlay_) bottomOverlay_->raise();
+    if (banner_) banner_->raise();
+}
+
+void StudioView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (workspace_) workspace_->setGeometry(rect());
+    arrange();
+    placeBanner();
+}
+
+void StudioView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && miniPlayerAction_) updateIcons();
+}
+
+// ---- the window ----
+
+void StudioView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window that holds the view is known once it shows; its own show
+    // event comes after this one.
+    QWidget* holder = window();
+    if (holder != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = holder;
+        holder->installEventFilter(this);
+        // A view that is its own window has just missed that event.
+        if (holder == this && !event->spontaneous()) windowShown();
+    }
+}
+
+bool StudioView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (!event->spontaneous()) {
+                    windowShown();
+                } else {
+                    followScenePhase();
+                }
+                break;
+            case QEvent::Hide:
+                if (!event->spontaneous()) {
+                    windowHidden();
+                } else {
+                    followScenePhase();
+                }
+                break;
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::WindowStateChange:
+                followScenePhase();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudioView::windowShown() {
+    windowVisible_ = true;
+    followScenePhase();
+    if (!model_.notice().isEmpty()) {
+        noticeChanged();
+    }
+    if (model_.showLibrary()) presentLibrary();
+}
+
+void StudioView::windowHidden() {
+    windowVisible_ = false;
+    notice_.stop();
+    followScenePhase();
+    if (library_) library_->close();
+}
+
+void StudioView::followScenePhase() {
+    QWidget* holder = watchedWindow_ ? watchedWindow_.data() : window();
+    ScenePhase phase = ScenePhase::inactive;
+    if (!holder->isVisible() || holder->isMinimized()) {
+        phase = ScenePhase::background;
+    } else if (holder->isActiveWindow()) {
+        phase = ScenePhase::active;
+    }
+    if (phase_ == phase) return;
+    phase_ = phase;
+    model_.activityRecorder().setForeground(phase == ScenePhase::active);
+    if (phase == ScenePhase::active) {
+        model_.activate();
+    } else {
+        model_.persist();
+    }
+}
+
+// ---- the notice ----
+
+void StudioView::noticeChanged() {
+    const QString notice = model_.notice();
+    if (notice.isEmpty()) {
+        notice_.stop();
+        if (!banner_) return;
+        if (bannerShown_ <= 0) {
+            banner_->deleteLater();
+            banner_ = nullptr;
+        } else {
+            bannerSpring_->animateTo(0.0);
+        }
+        return;
+    }
+    if (!banner_) {
+        banner_ = new NoticeBanner(
+            notice, [this] { model_.setNotice(QString()); }, this);
+        auto* fade = new QGraphicsOpacityEffect(banner_);
+        banner_->setGraphicsEffect(fade);
+        bannerShown_ = 0;
+        bannerSpring_->jumpTo(0.0);
+        placeBanner();
+        banner_->show();
+        banner_->raise();
+    } else {
+        banner_->setText(notice);
+        placeBanner();
+    }
+    bannerSpring_->animateTo(1.0);
+    if (windowVisible_) startNotice();
+}
+
+void StudioView::startNotice() {
+    // Qt 6.4 has no announcement: an alert on the banner is what screen readers read.
+    QAccessibleEvent alert(banner_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    notice_.start();
+}
+
+void StudioView::bannerMoved(qreal shown) {
+    bannerShown_ = shown;
+    if (!banner_) return;
+    if (shown <= 0 && model_.notice().isEmpty() &&
+        bannerSpring_->state() != QAbstractAnimation::Running) {
+        banner_->deleteLater();
+        banner_ = nullptr;
+        return;
+    }
+    placeBanner();
+}
+
+void StudioView::placeBanner() {
+    if (!banner_) return;
+    const int available = std::max(width() - 2 * kBannerSides, 0);
+    const int w = std::min(banner_->sizeHint().width(), available);
+    const int h = banner_->heightForWidth(w);
+    const qreal shown = std::clamp(bannerShown_, 0.0, 1.5);
+    const int y = int(std::lround(-h + (kBannerTop + h) * shown));
+    banner_->setGeometry((width() - w) / 2, y, w, h);
+    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(banner_->graphicsEffect())) {
+        fade->setOpacity(std::clamp(shown, 0.0, 1.0));
+        fade->setEnabled(shown < 1.0);
+    }
+}
+
+// ---- the library ----
+
+void StudioView::showLibraryChanged() {
+    if (model_.showLibrary()) {
+        presentLibrary();
+    } else if (library_) {
+        library_->close();
+    }
+}
+
+void StudioView::presentLibrary() {
+    if (library_ || !windowVisible_) return;
+    auto* dialog = new QDialog(window());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(text("Choose a Sound"));
+    dialog->setFixedSize(kLibrarySize);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SoundPane(
+        model_, [this] { model_.setShowLibrary(false); }, dialog));
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (library_ == dialog) library_ = nullptr;
+        dialog->deleteLater();
+        model_.setShowLibrary(false);
+    });
+    library_ = dialog;
+    dialog->open();
+}
+
+}  // namespace tolvi

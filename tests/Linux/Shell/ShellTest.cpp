@@ -1,0 +1,215 @@
+// The application on fakes, offscreen: the launch, the windows by identifier,
+// the requests of later launches, and what the studio window looks like.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+
+#include "Core/AppLanguage.h"
+#include "Linux/Shell/SettingsWindow.h"
+#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Studio/StudioView.h"
+#include "tests/Linux/Shell/ShellFixture.h"
+#include "tests/support/FontWarmUp.h"
+
+using namespace tolvi;
+using tolvi::test::ShellFixture;
+using vorodudov::FocusPhase;
+using vorodudov::FocusSession;
+
+namespace {
+
+class Shell : public ShellFixture {};
+
+TEST_F(Shell, TheLaunchStepsRunInOrderBeforeTheStudioWindowShows) {
+    launch();
+    EXPECT_EQ(steps,
+              (QStringList{"appearance", "model", "screen access", "updater", "made studio"}));
+    StudioWindow* studio = studioWindow();
+    ASSERT_TRUE(studio);
+    EXPECT_TRUE(studio->isVisible());
+    EXPECT_EQ(studio->windowTitle(), "Tolvi");
+    // The content starts 900 × 660; the bars add to the window.
+    EXPECT_EQ(studio->view()->size(), QSize(900, 660));
+    EXPECT_GT(studio->height(), 660);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(studio));
+}
+
+TEST_F(Shell, TheWindowIconFollowsARestoredSession) {
+    struct Case {
+        const char* name;
+        FocusPhase phase;
+        bool running;
+        bool iconBefore;
+        bool iconAfter;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"running focus", FocusPhase::focus, true, false, true, 1},
+        {"running break", FocusPhase::rest, true, false, false, 0},
+        {"idle focus", FocusPhase::focus, false, false, false, 0},
+        {"running focus, icon already on", FocusPhase::focus, true, true, true, 0},
+        {"idle, icon left on", FocusPhase::focus, false, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        model.reset();
+        initial = FocusSession();
+        initial.configure(c.phase, 50);
+        if (c.running) initial.start(clock.now());
+        dockFocusing = c.iconBefore;
+        dockRefreshes = 0;
+        launch();
+        EXPECT_EQ(dockFocusing, c.iconAfter);
+        EXPECT_EQ(dockRefreshes, c.refreshes);
+    }
+    // After the launch the icon follows every change of the session.
+    model->pause();
+    EXPECT_FALSE(dockFocusing);
+    model->start();
+    EXPECT_TRUE(dockFocusing);
+}
+
+TEST_F(Shell, RunsAloneWithoutBusOrTrayAndActsOnItsOwnArguments) {
+    LaunchRequest own;
+    own.kind = LaunchRequest::Kind::open;
+    own.addresses = QStringList{"tolvi://start"};
+    // A request handed over before the launch is done waits for it.
+    makeApp();
+    LaunchRequest early;
+    early.kind = LaunchRequest::Kind::action;
+    early.action = "pause";
+    app->handle(early);
+    app->launch(own);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->launched(); }));
+    EXPECT_FALSE(model->session().running());  // started, then the early pause
+    EXPECT_TRUE(studioWindow());
+    EXPECT_TRUE(app->menuBarShown());
+}
+
+TEST_F(Shell, RequestsBringTheStudioUpAndOnlyExactCommandsAct) {
+    launch();
+    const struct {
+        LaunchRequest::Kind kind;
+        QStringList addresses;
+        QString action;
+        bool running;
+    } cases[] = {
+        {LaunchRequest::Kind::open, {"TOLVI://start"}, {}, false},
+        {LaunchRequest::Kind::open, {"tolvi://start.evil"}, {}, false},
+        {LaunchRequest::Kind::open, {"tolvi://" + QString(1 << 20, 'a')}, {}, false},
+        {LaunchRequest::Kind::open, {"tolvi://start"}, {}, true},
+        {LaunchRequest::Kind::action, {}, "pause", false},
+        {LaunchRequest::Kind::action, {}, "start", true},
+        {LaunchRequest::Kind::open, {"tolvi://toggle"}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.addresses.join(' ').left(40).toStdString() + c.action.toStdString());
+        app->windows().dismiss(ZurozEdeZez::studioId);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !studioWindow(); }));
+        LaunchRequest request;
+        request.kind = c.kind;
+        request.addresses = c.addresses;
+        request.action = c.action;
+        app->handle(request);
+        ASSERT_TRUE(studioWindow());
+        EXPECT_TRUE(studioWindow()->isVisible());
+        EXPECT_EQ(model->session().running(), c.running);
+    }
+}
+
+TEST_F(Shell, ClosingTheStudioLeavesTheApplicationAndActivateBringsItBack) {
+    launch();
+    QPointer<StudioWindow> first = studioWindow();
+    first->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+    EXPECT_FALSE(app->studio());
+    EXPECT_EQ(quits, 0);
+
+    app->handle(LaunchRequest{});
+    ASSERT_TRUE(studioWindow());
+    EXPECT_TRUE(studioWindow()->isVisible());
+    // Opened again while open: the same window, brought up.
+    StudioWindow* again = studioWindow();
+    again->showMinimized();
+    app->handle(LaunchRequest{});
+    EXPECT_EQ(studioWindow(), again);
+    EXPECT_FALSE(again->isMinimized());
+}
+
+TEST_F(Shell, TheMiniPlayerWithoutItsWindowLeavesTheStudioOpen) {
+    launch();
+    studioWindow()->view()->openMiniPlayerAction()->trigger();
+    EXPECT_EQ(miniPlayerShows, 1);
+    EXPECT_TRUE(studioWindow());
+}
+
+TEST_F(Shell, TheSettingsWindowOpensOnRequest) {
+    launch();
+    EXPECT_FALSE(app->windows().window(ZurozEdeZez::settingsId));
+    app->commands().settings()->trigger();
+    QWidget* settings = app->windows().window(ZurozEdeZez::settingsId);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->width(), 460);
+    EXPECT_GE(settings->height(), 640);
+    EXPECT_EQ(settings->minimumHeight(), 640);
+    EXPECT_EQ(settings->windowTitle(), "Settings");
+    model->setLanguage(vorodudov::AppLanguage::ko);
+    EXPECT_EQ(settings->windowTitle(), QString::fromUtf8("설정"));
+    EXPECT_EQ(settings->locale().language(), QLocale::Korean);
+    EXPECT_EQ(studioWindow()->locale().language(), QLocale::Korean);
+}
+
+TEST_F(Shell, TheMenuBarFlagFollowsTheStore) {
+    store->setBoolean("native.menuBarShown", false);
+    makeApp();
+    EXPECT_FALSE(app->menuBarShown());
+    QSignalSpy changes(app.get(), &ZurozEdeZez::menuBarShownChanged);
+    store->setBoolean("native.menuBarShown", true);
+    store->setBoolean("native.menuBarShown", true);
+    EXPECT_TRUE(app->menuBarShown());
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(Shell, TheStudioWindowInEnglishAndKoreanLightAndDark) {
+    test::warmUpFonts();
+    const struct {
+        vorodudov::AppLanguage language;
+        const char* appearance;
+    } looks[] = {{vorodudov::AppLanguage::en, "light"},
+                 {vorodudov::AppLanguage::en, "dark"},
+                 {vorodudov::AppLanguage::ko, "light"},
+                 {vorodudov::AppLanguage::ko, "dark"}};
+    launch();
+    for (const auto& look : looks) {
+        const QString name =
+            QStringLiteral("shell-studio-%1-%2").arg(look.language.rawValue(), look.appearance);
+        SCOPED_TRACE(name.toStdString());
+        Appearance::apply(QString::fromLatin1(look.appearance));
+        model->setLanguage(look.language);
+        model->setNotice(look.language == vorodudov::AppLanguage::ko
+                             ? QString::fromUtf8("잘했어요. 다음은 휴식 시간이에요.")
+                             : QStringLiteral("Nicely done. Next up: Break."));
+        StudioWindow* studio = studioWindow();
+        studio->resize(studio->size());
+        QTest::qWait(400);  // the banner's spring settles
+        const QImage shot = studio->grab().toImage();
+        const QString folder = QStringLiteral(TOLVI_BINARY_DIR "/shots");
+        QDir().mkpath(folder);
+        shot.save(folder + "/" + name + ".png");
+        // The page lies on the text background of the appearance.
+        const QPoint inPage = studio->view()->mapTo(studio, QPoint(20, 600));
+        const QColor page = shot.pixelColor(inPage);
+        if (QLatin1String(look.appearance) == QLatin1String("dark")) {
+            EXPECT_LT(page.lightness(), 80);
+        } else {
+            EXPECT_GT(page.lightness(), 230);
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+}  // namespace
