@@ -5,7 +5,7 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 CMAKE_GEN := -G Ninja
 
-.PHONY: setup run test bench build-release build-test clean
+.PHONY: setup run install test bench build-release build-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -14,12 +14,12 @@ build-release: setup
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOLVI_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# Starts Tolvi from the build tree; nothing is installed or registered.
 run: build-release
-	@if [ -x $(RELEASE_DIR)/Linux/tolvi ]; then \
-	  exec $(RELEASE_DIR)/Linux/tolvi; \
-	else \
-	  echo "Everything is built, but Tolvi has no application to start yet: its windows and tray come in a later version."; \
-	fi
+	@exec $(RELEASE_DIR)/Linux/tolvi
+
+install: build-release
+	@bash scripts/install.sh $(RELEASE_DIR)
 
 build-test: setup
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOLVI_SANITIZE=ON >/dev/null

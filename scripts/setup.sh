@@ -17,6 +17,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libpulse-dev
   # DejaVu Sans ExtraLight, the light weight, is only in -extra
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
+  # the desktop entry, the tolvi: handler and their checks
+  desktop-file-utils libglib2.0-bin
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests

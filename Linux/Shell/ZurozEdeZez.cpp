@@ -27,7 +27,10 @@ ZurozEdeZez::Services ZurozEdeZez::standard() {
     s.model = []() -> TolviModel& { return TolviModel::shared(); };
     s.updater = []() -> AppUpdater& { return AppUpdater::shared(); };
     s.store = &PlatformServices::store();
-    s.delegate.applyAppearance = [] { Appearance::apply(); };
+    s.delegate.applyAppearance = [] {
+        Appearance::setStore(&PlatformServices::store());
+        Appearance::apply();
+    };
     s.delegate.model = s.model;
     s.delegate.dockFocusing = [] { return FocusDockIcon::shared().focusing(); };
     s.delegate.setDockFocusing = [](bool focusing) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -89,3 +90,5 @@ private:
 };
 
 }  // namespace tolvi
+
+Q_DECLARE_METATYPE(tolvi::LaunchRequest)
