@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libicu-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-dpms0-dev
+  libxcb-damage0-dev
   libsodium-dev libssl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libpulse-dev
   # DejaVu Sans ExtraLight, the light weight, is only in -extra

@@ -1,5 +1,7 @@
 #include "Linux/Shell/ZurozEdeZez.h"
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -115,6 +117,10 @@ QWidget* ZurozEdeZez::makeStudio() {
     view.noticeClock = services_.noticeClock;
     auto* window = new StudioWindow(model(), std::move(view), commands());
     window->view()->setBottomOverlay(new UpdateBanner(model(), updater_, window->view()));
+    // A closed studio window gives its memory back to the system, not only
+    // to the allocator.
+    connect(window, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [] { malloc_trim(0); }); });
     window->setLocale(model().language().locale());
     return window;
 }

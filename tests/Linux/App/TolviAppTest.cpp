@@ -19,6 +19,7 @@
 #include <QTest>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "Core/DefaultsStore.h"
 #include "Core/FocusSession.h"
@@ -78,8 +79,10 @@ void closeWindow(quint32 window) {
 // One running Tolvi, started the way a desktop starts it.
 class Tolvi {
 public:
-    explicit Tolvi(const QStringList& arguments = {}) {
+    explicit Tolvi(const QStringList& arguments = {},
+                   const QList<std::pair<QString, QString>>& environment = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment) env.insert(name, value);
         // As on a Wayland session: Tolvi still chooses X11 itself.
         env.remove("QT_QPA_PLATFORM");
         env.insert("XDG_SESSION_TYPE", "wayland");
@@ -230,6 +233,15 @@ TEST_F(TolviApp, ClosingTheStudioKeepsTolviRunningAndActivateBringsItBack) {
     const quint32 again = Tolvi::findWindow();
     EXPECT_NE(again, 0u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == again; }, 5000));
+    EXPECT_EQ(tolvi.stop(), 0);
+}
+
+TEST_F(TolviApp, WithoutASessionBusItRunsAlone) {
+    Tolvi tolvi({"tolvi://start"},
+                {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvi-test-bus"}});
+    EXPECT_NE(Tolvi::findWindow(), 0u);
+    EXPECT_TRUE(QTest::qWaitFor(running, 10000));
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kService));
     EXPECT_EQ(tolvi.stop(), 0);
 }
 

@@ -1,0 +1,239 @@
+// The whole tolvi process on the headless desktop (`make bench` runs it under
+// Xvfb with openbox and a session bus), beside a bare Qt window measured the
+// same way: the time from the start of the process to the first picture drawn
+// into its window (seen through the X Damage extension), the resident memory
+// once the window is closed (no sound, screen details off), and the wake-ups
+// a second while it then sits idle.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "Core/DefaultsStore.h"
+#include "Core/FocusSession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A number from a line of /proc/<pid>/status or of a task's status.
+long statusValue(const QString& path, const char* key) {
+    QFile status(path);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+long residentKilobytes(qint64 pid) {
+    return statusValue(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
+}
+
+// Every time a thread of the process was switched out: its wake-ups.
+long contextSwitches(qint64 pid) {
+    long total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString status = tasks + "/" + task + "/status";
+        total += std::max(0L, statusValue(status, "voluntary_ctxt_switches:"));
+        total += std::max(0L, statusValue(status, "nonvoluntary_ctxt_switches:"));
+    }
+    return total;
+}
+
+// The desktop as another client sees it: top-level windows as they are made,
+// and the first drawing into any of them.
+class Watcher {
+public:
+    Watcher() : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c_, &xcb_damage_id);
+        ok_ = !xcb_connection_has_error(c_) && damage && damage->present;
+        if (!ok_) return;
+        damageEvent_ = damage->first_event;
+        free(xcb_damage_query_version_reply(
+            c_, xcb_damage_query_version(c_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    ~Watcher() { xcb_disconnect(c_); }
+    bool ok() const { return ok_; }
+
+    // Waits for a window of `windowClass` to be drawn into; it and the time.
+    std::optional<xcb_window_t> firstDrawing(const QByteArray& windowClass, double timeout) {
+        const auto start = Clock::now();
+        while (secondsSince(start) < timeout) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c_);
+            if (!event) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            std::optional<xcb_window_t> drawn;
+            if (type == XCB_CREATE_NOTIFY) {
+                auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+                xcb_damage_create(c_, xcb_generate_id(c_), created->window,
+                                  XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_flush(c_);
+            } else if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
+                auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                if (windowClassOf(damage->drawable) == windowClass) drawn = damage->drawable;
+            }
+            free(event);
+            if (drawn) return drawn;
+        }
+        return std::nullopt;
+    }
+
+    // Asks the window to close, as its close button does.
+    void close(xcb_window_t window) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+    }
+
+    void drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) free(event);
+    }
+
+private:
+    QByteArray windowClassOf(xcb_window_t window) {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr);
+        QByteArray value;
+        if (reply) {
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+            free(reply);
+        }
+        return value.left(value.indexOf('\0'));
+    }
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    uint8_t damageEvent_ = 0;
+    bool ok_ = false;
+};
+
+struct Measurement {
+    double firstPaint = 0;
+    double residentMB = 0;
+    double wakeupsPerSecond = 0;
+    bool ok = false;
+};
+
+// One process from its start to idle with its window closed.
+Measurement measure(const QString& program, const QByteArray& windowClass, double idleSeconds) {
+    Measurement m;
+    Watcher watcher;
+    if (!watcher.ok()) return m;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(folder, home.path() + "/" + folder);
+    {
+        QDir().mkpath(home.path() + "/XDG_CONFIG_HOME/tolvi");
+        vorodudov::DefaultsStore store(home.path() + "/XDG_CONFIG_HOME/tolvi/defaults.sqlite3");
+        store.setText("native.language", "en");
+        vorodudov::FocusSession session;
+        session.loop = "none";
+        store.setData("native.session", session.encode());
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto start = Clock::now();
+    process.start(program, {});
+    const auto window = watcher.firstDrawing(windowClass, 20);
+    m.firstPaint = secondsSince(start);
+    if (window) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        watcher.close(*window);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        watcher.drain();
+        const qint64 pid = process.processId();
+        m.residentMB = residentKilobytes(pid) / 1024.0;
+        const long before = contextSwitches(pid);
+        std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+        m.wakeupsPerSecond = double(contextSwitches(pid) - before) / idleSeconds;
+        m.ok = true;
+    }
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10000)) process.kill();
+    process.waitForFinished();
+    return m;
+}
+
+void report(benchmark::State& state, const Measurement& m) {
+    if (!m.ok) {
+        state.SkipWithError("no window was drawn (is there an X server with Damage?)");
+        return;
+    }
+    state.counters["first_paint_ms"] = m.firstPaint * 1000;
+    state.counters["rss_window_closed_MB"] = m.residentMB;
+    state.counters["idle_wakeups_per_s"] = m.wakeupsPerSecond;
+}
+
+constexpr double kIdleSeconds = 10;
+Measurement bare;
+
+// A bare Qt window, the yardstick of the memory budget (Tolvi: at most 1.3 × this).
+void BM_BareQtWindow(benchmark::State& state) {
+    for (auto _ : state) bare = measure(TOLVI_BARE_WINDOW, "tolvi_bare_window", kIdleSeconds);
+    report(state, bare);
+}
+BENCHMARK(BM_BareQtWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Tolvi: studio shown within 0.15 s, under 48 MB with the studio closed, about
+// 2 wake-ups a second (the model's clock) while idle.
+void BM_TolviProcess(benchmark::State& state) {
+    Measurement m;
+    for (auto _ : state) m = measure(TOLVI_BINARY, "tolvi", kIdleSeconds);
+    report(state, m);
+    if (m.ok && bare.ok && bare.residentMB > 0)
+        state.counters["rss_vs_bare_qt"] = m.residentMB / bare.residentMB;
+}
+BENCHMARK(BM_TolviProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
