@@ -18,14 +18,12 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libpulse-dev
   # DejaVu Sans ExtraLight, the light weight, is only in -extra
   fonts-nanum fonts-dejavu-core fonts-dejavu-extra
-  # the desktop entry, the tolvi: handler and their checks
+  # the desktop entry, the autostart entry, the tolvi: handler and their checks
   desktop-file-utils libglib2.0-bin
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
-  # the autostart entry checked by the desktop's own validator and launcher
-  desktop-file-utils libglib2.0-bin
   # both sound servers: PulseAudio, and PipeWire with its PulseAudio service
   pulseaudio pipewire pipewire-pulse wireplumber
   sox python3

@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QProcess>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
 
+#include "Linux/Icons/MenuBarWave.h"
 #include "Linux/Platform/PlatformServices.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/Shell/QuitOnSignals.h"
@@ -14,6 +16,9 @@
 #include "Shared/Engine/AppBundle.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Engine/Workspace.h"
+#include "Shared/History/AppIcons.h"
+#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Studio/Design/ReduceMotion.h"
 
 using namespace tolvi;
 
@@ -65,9 +70,24 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(applicationIcon());
 
+    // The desktop's settings: the stored appearance and, for "system", the
+    // colour scheme; Reduce Motion; the tray icon's ink follows the scheme.
+    PortalSettings& portal = PlatformServices::portalSettings();
+    Appearance::setStore(&PlatformServices::store());
+    Appearance::setPortal(&portal);
+    ReduceMotion::setPortal(&portal);
+    const auto inkFollowsScheme = [] {
+        MenuBarWave::shared().setPreferLight(Appearance::colorScheme() == Appearance::preferLight);
+    };
+    inkFollowsScheme();
+    QObject::connect(&Appearance::instance(), &Appearance::colorSchemeChanged, &app,
+                     inkFollowsScheme);
+    AppIcons::shared().setSource(&PlatformServices::appIconSource());
+
     AppUpdater::ShellActions shell;
     shell.persist = [] { TolviModel::shared().persist(); };
     shell.release = [&instance] { instance.release(); };
+    shell.startDetached = [](const QString& program) { return QProcess::startDetached(program); };
     shell.quit = [] { QCoreApplication::quit(); };
     ZurozEdeZez* application = nullptr;
     shell.studioWindow = [&application]() -> QWidget* {

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 
 #include "Core/DefaultsStore.h"
+#include "Linux/Platform/Portal/DesktopPortalSettings.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
 #include "Linux/Platform/X11/X11AppIconSource.h"
@@ -44,6 +45,11 @@ ScreenPermission& PlatformServices::screenPermission() {
 std::function<void()> PlatformServices::notificationSettings() {
     if (!DesktopNotificationSettings::find()) return {};
     return [] { DesktopNotificationSettings::open(); };
+}
+
+PortalSettings& PlatformServices::portalSettings() {
+    static auto* const portal = new DesktopPortalSettings();
+    return *portal;
 }
 
 SingleInstance& PlatformServices::singleInstance() {

@@ -11,6 +11,7 @@ namespace tolvi {
 class AppIconSource;
 class LoginItem;
 class ScreenPermission;
+class PortalSettings;
 class SingleInstance;
 class Workspace;
 
@@ -31,6 +32,10 @@ LoginItem& loginItem();
 ScreenPermission& screenPermission();
 // Opens the desktop's notification settings; empty when none is installed.
 std::function<void()> notificationSettings();
+
+// The desktop's settings portal, which the appearance ("system") and Reduce
+// Motion follow.
+PortalSettings& portalSettings();
 
 // The single-instance service on the session bus (owned here; it claims
 // nothing until asked).

@@ -29,10 +29,7 @@ ZurozEdeZez::Services ZurozEdeZez::standard() {
     s.model = []() -> TolviModel& { return TolviModel::shared(); };
     s.updater = []() -> AppUpdater& { return AppUpdater::shared(); };
     s.store = &PlatformServices::store();
-    s.delegate.applyAppearance = [] {
-        Appearance::setStore(&PlatformServices::store());
-        Appearance::apply();
-    };
+    s.delegate.applyAppearance = [] { Appearance::apply(); };
     s.delegate.model = s.model;
     s.delegate.dockFocusing = [] { return FocusDockIcon::shared().focusing(); };
     s.delegate.setDockFocusing = [](bool focusing) {
@@ -114,6 +111,7 @@ QWidget* ZurozEdeZez::makeStudio() {
     StudioView::Services view;
     view.store = services_.store;
     view.openMiniPlayer = [this] { openMiniPlayer(); };
+    view.openSettings = [this] { windows_.open(settingsId); };
     view.noticeClock = services_.noticeClock;
     auto* window = new StudioWindow(model(), std::move(view), commands());
     window->view()->setBottomOverlay(new UpdateBanner(model(), updater_, window->view()));

@@ -214,7 +214,12 @@ void StudioView::arrange() {
     if (page_ == StudioPage::history) {
         if (!qobject_cast<HistoryView*>(pageView_)) {
             delete pageView_;
-            pageView_ = new HistoryView(model_, workspace_);
+            pageView_ = new HistoryView(
+                model_,
+                [this] {
+                    if (services_.openSettings) services_.openSettings();
+                },
+                workspace_);
             pageCompact_.reset();
             pageView_->show();
         }

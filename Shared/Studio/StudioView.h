@@ -43,6 +43,8 @@ public:
         vorodudov::DefaultsStore* store = nullptr;
         // "Open Mini Player": shows the mini player and closes the studio window.
         std::function<void()> openMiniPlayer;
+        // Opens the settings window (the history page offers it).
+        std::function<void()> openSettings;
         // The notice's clock; CLOCK_BOOTTIME when none.
         NoticeTimer::Clock noticeClock;
     };
