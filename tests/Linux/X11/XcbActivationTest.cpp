@@ -91,7 +91,7 @@ TEST(XcbActivation, TheStartupEndsWithARemoveMessageInPieces) {
     XcbActivation::completeStartup(id);
 
     QByteArray message;
-    QTest::qWaitFor([&] {
+    const bool ended = QTest::qWaitFor([&] {
         while (auto* event = xcb_poll_for_event(x.c)) {
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
@@ -103,6 +103,7 @@ TEST(XcbActivation, TheStartupEndsWithARemoveMessageInPieces) {
         }
         return message.contains('\0');
     });
+    EXPECT_TRUE(ended);
     EXPECT_EQ(message.left(message.indexOf('\0')), "remove: ID=" + id);
 }
 
