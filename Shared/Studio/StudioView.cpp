@@ -127,6 +127,7 @@ void StudioView::buildToolBar() {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIconSize(QSize(int(kToolIconSize), int(kToolIconSize)));
         buttons->addWidget(button);
+        if (action == chooseSoundAction_) chooseSoundButton_ = button;
     }
     grid->addLayout(buttons, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     toolBar_->addWidget(barContent_);
@@ -249,7 +250,9 @@ void StudioView::arrange() {
         delete sidePane_;
         sidePane_ = nullptr;
     }
+    // A tool button does not follow its default action's visibility.
     chooseSoundAction_->setVisible(!l.pane);
+    chooseSoundButton_->setVisible(!l.pane);
 }
 
 void StudioView::setBottomOverlay(QWidget* overlay) {

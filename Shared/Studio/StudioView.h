@@ -12,6 +12,7 @@
 #include "Shared/Studio/StudioPage.h"
 
 class QAction;
+class QToolButton;
 
 namespace vorodudov {
 class DefaultsStore;
@@ -100,6 +101,8 @@ public:
     CapsuleSegments* pagePicker() const { return picker_; }
     QAction* openMiniPlayerAction() const { return miniPlayerAction_; }
     QAction* chooseSoundAction() const { return chooseSoundAction_; }
+    // The tool bar's button for it, hidden while the side pane shows.
+    QToolButton* chooseSoundButton() const { return chooseSoundButton_; }
     // While the notice shows (and while it slides away).
     NoticeBanner* noticeBanner() const { return banner_; }
     QDialog* library() const { return library_; }
@@ -152,6 +155,7 @@ private:
     CapsuleSegments* picker_ = nullptr;
     QAction* miniPlayerAction_ = nullptr;
     QAction* chooseSoundAction_ = nullptr;
+    QToolButton* chooseSoundButton_ = nullptr;
 
     QWidget* workspace_ = nullptr;
     QWidget* pageView_ = nullptr;

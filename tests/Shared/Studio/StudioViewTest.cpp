@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "Core/AppLanguage.h"
 #include "Core/SettingKeys.h"
@@ -112,6 +113,7 @@ TEST_F(StudioViewTest, PageAndSidePaneFollowTheWorkspaceWidth) {
         view->resize(c.width, 660);
         ASSERT_EQ(view->sidePane() != nullptr, c.pane);
         EXPECT_EQ(view->chooseSoundAction()->isVisible(), c.chooseSoundButton);
+        EXPECT_EQ(!view->chooseSoundButton()->isHidden(), c.chooseSoundButton);
         if (c.pane) {
             const QRect pane = view->sidePane()->geometry();
             EXPECT_EQ(pane.width(), c.paneWidth);
