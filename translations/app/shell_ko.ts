@@ -75,9 +75,5 @@
         <source>Choose a Sound · Ctrl+L</source>
         <translation>사운드 선택 · Ctrl+L</translation>
     </message>
-    <message>
-        <source>Close</source>
-        <translation>닫기</translation>
-    </message>
 </context>
 </TS>
