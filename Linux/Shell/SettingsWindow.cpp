@@ -3,6 +3,9 @@
 #include <QVBoxLayout>
 
 #include "Core/AppLanguage.h"
+#include "Linux/Platform/PlatformServices.h"
+#include "Linux/Platform/SingleInstance/SingleInstance.h"
+#include "Linux/ScreenAccess/ScreenAccessView.h"
 #include "Linux/Shell/MenuCommands.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/SettingsForm.h"
@@ -14,7 +17,20 @@ SettingsWindow::SettingsWindow(TolviModel& model, vorodudov::DefaultsStore& stor
     : QWidget(parent, Qt::Window) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsForm(model, store, this));
+    SettingsForm::Services services;
+    services.store = &store;
+    services.loginItem = &PlatformServices::loginItem();
+    services.screenPermission = &PlatformServices::screenPermission();
+    services.openNotificationSettings = PlatformServices::notificationSettings();
+    ScreenAccessView::Services sheet;
+    sheet.model = &model;
+    sheet.store = &store;
+    sheet.permission = &PlatformServices::screenPermission();
+    // The new process must be able to take the single-instance name at once.
+    sheet.relaunch =
+        ScreenAccess::Relaunch::standard([] { PlatformServices::singleInstance().release(); });
+    services.askScreenAccess = ScreenAccessView::presenter(std::move(sheet));
+    column->addWidget(new SettingsForm(model, std::move(services), this));
     setFixedWidth(kWidth);
     setMinimumHeight(kMinimumHeight);
     resize(kWidth, kMinimumHeight);

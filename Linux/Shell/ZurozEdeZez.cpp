@@ -4,16 +4,20 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
 #include "Linux/Icons/FocusDockIcon.h"
+#include "Linux/Icons/MenuBarWave.h"
 #include "Linux/MiniPlayer/MiniPlayerPanel.h"
 #include "Linux/Platform/PlatformServices.h"
 #include "Linux/Platform/X11/XcbActivation.h"
 #include "Linux/ScreenAccess/ScreenAccess.h"
 #include "Linux/Shell/SettingsWindow.h"
 #include "Linux/Shell/StudioWindow.h"
+#include "Linux/Tray/StatusItem.h"
+#include "Linux/Tray/TrayActions.h"
 #include "Linux/Updater/AppUpdater.h"
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Engine/TolviModel.h"
@@ -36,14 +40,29 @@ ZurozEdeZez::Services ZurozEdeZez::standard() {
         FocusDockIcon::shared().setFocusing(focusing);
     };
     s.delegate.resumeScreenAccess = [](TolviModel& model) {
-        ScreenAccess::resumeAfterRelaunch(model);
+        ScreenAccess::resumeAfterRelaunch(model, PlatformServices::store(),
+                                          PlatformServices::screenPermission());
     };
     s.delegate.touchUpdater = [] { AppUpdater::shared(); };
     s.showMiniPlayer = [](std::function<void()> openStudio) {
         MiniPlayerPanel::shared().show(std::move(openStudio));
     };
     s.miniPlayerHasPanel = [] { return MiniPlayerPanel::shared().panel() != nullptr; };
+    s.closeMiniPlayer = [] {
+        if (QWidget* panel = MiniPlayerPanel::shared().panel()) panel->hide();
+    };
     s.quit = [] { QCoreApplication::quit(); };
+    s.makeTray = [](ZurozEdeZez& shell) -> std::unique_ptr<QObject> {
+        TrayActions actions;
+        actions.openStudio = [&shell] { shell.openStudioFromTray(); };
+        actions.closeMiniPlayer = shell.services_.closeMiniPlayer;
+        actions.openMiniPlayer = [&shell] { shell.openMiniPlayer(); };
+        actions.openSettings = [&shell] { shell.windows().open(settingsId); };
+        actions.quit = [] { QCoreApplication::quit(); };
+        actions.persist = [&shell] { shell.model().persist(); };
+        return std::make_unique<StatusItem>(shell.model(), PlatformServices::store(),
+                                            std::move(actions), MenuBarWave::shared());
+    };
     s.prepareActivation = &XcbActivation::prepare;
     s.completeStartup = &XcbActivation::completeStartup;
     return s;
@@ -137,6 +156,7 @@ void ZurozEdeZez::followLanguage() {
 void ZurozEdeZez::launch(const LaunchRequest& own) {
     QTimer::singleShot(0, this, [this, own] {
         delegate_->applicationDidFinishLaunching();
+        if (services_.makeTray) tray_ = services_.makeTray(*this);
         windows_.open(studioId);
         launched_ = true;
         // This launch's own startup notification ends when the window first shows.
@@ -182,6 +202,12 @@ void ZurozEdeZez::act(const LaunchRequest& request) {
         case LaunchRequest::Kind::activate:
             break;
     }
+}
+
+void ZurozEdeZez::openStudioFromTray() {
+    if (services_.closeMiniPlayer) services_.closeMiniPlayer();
+    model().persist();
+    windows_.open(studioId);
 }
 
 void ZurozEdeZez::openMiniPlayer() {

@@ -46,6 +46,11 @@ public:
         // shown one was (X11 startup notification and focus stealing).
         std::function<void(const QByteArray& startupId)> prepareActivation;
         std::function<void(const QByteArray& startupId)> completeStartup;
+        // The tray item and its panel, made once the launch steps ran; it
+        // follows "native.menuBarShown" itself. None in tests that need no tray.
+        std::function<std::unique_ptr<QObject>(ZurozEdeZez& shell)> makeTray;
+        // Hides the mini player's window when it has one.
+        std::function<void()> closeMiniPlayer;
     };
 
     // The services of this desktop (the shared model, the user's store, ...).
@@ -67,6 +72,10 @@ public:
 
     static const QString studioId;
     static const QString settingsId;
+
+    // What the tray panel's "Open Tolvi" does: the mini player's window
+    // closes, the model is stored, the studio comes up.
+    void openStudioFromTray();
 
     // In a task of its own once the event loop runs: the launch steps, the
     // studio window, then what this launch's own arguments ask.
@@ -104,6 +113,7 @@ private:
     std::unique_ptr<MenuCommands> commands_;
     bool launched_ = false;
     QList<LaunchRequest> pending_;
+    std::unique_ptr<QObject> tray_;
 };
 
 }  // namespace tolvi
