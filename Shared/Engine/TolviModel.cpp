@@ -97,6 +97,10 @@ MusicLibrary* TolviModel::makeMusicLibrary() {
     return new MusicLibrary(manifest, base, folder, network, rule, this);
 }
 
+QNetworkAccessManager* TolviModel::network() const {
+    return music_->session();
+}
+
 // ---- storage ----
 
 void TolviModel::loadRecords() {

@@ -96,6 +96,10 @@ public:
     void setDialEditing(bool value);
     const QList<vorodudov::FocusRecord>& records() const { return records_; }
     vorodudov::MusicLibrary& music() const { return *music_; }
+    // The store the model reads and writes; views keep their stored flags there.
+    vorodudov::DefaultsStore& store() const { return store_; }
+    // The model's network access, shared by the music store and the views.
+    QNetworkAccessManager* network() const;
 
     // ---- settings ----
     bool recordingEnabled() const { return recordingEnabled_; }
