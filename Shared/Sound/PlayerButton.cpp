@@ -11,14 +11,9 @@ namespace tolvi {
 
 PlayerButton::PlayerButton(const QString& title, const QString& symbol, qreal size, bool active,
                            std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent),
-      symbol_(symbol),
-      size_(size),
-      active_(active),
-      press_(new PressableStyle(this)) {
+    : SoundButton(parent), symbol_(symbol), size_(size), active_(active) {
     setTitle(title);
     setFixedSize(kSide, kSide);
-    setFocusPolicy(Qt::TabFocus);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
@@ -49,7 +44,7 @@ QColor PlayerButton::ink() const {
 void PlayerButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    press_->apply(painter, rect());
+    press()->apply(painter, rect());
     const QColor color = ink();
     const QRectF box(width() / 2.0 - size_ / 2, height() / 2.0 - size_ / 2, size_, size_);
     Symbols::paint(painter, box, symbol_, color);

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <functional>
 
-namespace tolvi {
+#include "Shared/Sound/SoundButton.h"
 
-class PressableStyle;
+namespace tolvi {
 
 // The round symbol button of the sound views, drawn white over their dark
 // backdrop: the symbol at `size` px, clayOnArt while `active` (with a 4 px dot
 // of it 4 px above the bottom), else white at 90 % (35 % disabled; an active
 // button keeps its colour when disabled), in a 44 × 44 square that takes
 // clicks, with the press feedback of PressableStyle. `title` (a text key) is
-// its accessible name and tooltip.
-class PlayerButton : public QAbstractButton {
+// its accessible name and tooltip; an option's state is its accessible value.
+class PlayerButton : public SoundButton {
     Q_OBJECT
 public:
     PlayerButton(const QString& title, const QString& symbol, qreal size, bool active,
@@ -37,7 +36,6 @@ private:
     QString symbol_;
     qreal size_;
     bool active_;
-    PressableStyle* press_;
 };
 
 }  // namespace tolvi

@@ -86,6 +86,11 @@ ScrubBar::ScrubBar(double value, const QString& label, std::function<void(double
     });
 }
 
+void ScrubBar::setLabel(const QString& label) {
+    label_ = vorodudov::appText(label);
+    setAccessibleName(label_);
+}
+
 void ScrubBar::setValue(double value) {
     if (value_ == value || (std::isnan(value_) && std::isnan(value))) return;
     const double before = shown();

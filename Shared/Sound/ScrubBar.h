@@ -35,6 +35,8 @@ public:
     qreal activeAmount() const { return activeAmount_; }
 
     QString label() const { return label_; }
+    // A new label, a text key looked up in the interface language.
+    void setLabel(const QString& label);
     // The accessibility value, "13%".
     QString valueText() const;
     // Steps of 0.05 from `value` (never from a drag), kept within 0 to 1.
