@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "Shared/Sound/SoundAccessibility.h"
 #include "Shared/Studio/Design/Spring.h"
 
 namespace tolvi {
@@ -45,6 +46,7 @@ FittedText::FittedText(const QFont& font, const QColor& color, int maxLines, qre
       color_(color),
       maxLines_(std::max(1, maxLines)),
       minimumScale_(std::clamp(minimumScale, 0.1, 1.0)) {
+    SoundAccessibility::install();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -53,6 +53,12 @@ void PlayerButton::paintEvent(QPaintEvent*) {
         painter.setBrush(DezedEdire::clayOnArt());
         painter.drawEllipse(QRectF(width() / 2.0 - 2, height() - 4 - 4, 4, 4));
     }
+    if (showsFocus()) {
+        // Reached by Tab: a thin ring shows where Space or Enter will act.
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
+    }
 }
 
 }  // namespace tolvi

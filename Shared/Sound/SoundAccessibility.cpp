@@ -81,6 +81,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (className == QLatin1String("tolvi::SoundButton")) {
         return new ButtonAccessible(static_cast<SoundButton*>(widget));
     }
+    // Painted titles read as text, named by what they show.
+    if (className == QLatin1String("tolvi::FittedText")) {
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
     const QVariant role = widget->property(kContainerRole);
     if (role.isValid() && className == QLatin1String(object->metaObject()->className())) {
         return new ContainerAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));

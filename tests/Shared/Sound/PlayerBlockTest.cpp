@@ -198,5 +198,33 @@ TEST_F(PlayerBlockTest, WhatEachKindOfGroupShows) {
     }
 }
 
+TEST_F(PlayerBlockTest, AFocusRingShowsOnlyWhenTheKeyboardBringsFocus) {
+    auto model = build("jazz", QString("jazz_1"));
+    auto view = pane(*model);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    PlayerButton* next = view->player()->nextButton();
+    const QColor backdrop(30, 30, 32);
+    // The ring's top, where no symbol is drawn.
+    const QPointF ringTop(next->width() / 2.0, 4.75);
+    const QColor idle = test::pixel(test::grab(*next, backdrop, 2), ringTop.x(), ringTop.y());
+
+    // Focus handed over by the window, or by a click, draws no ring.
+    next->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_FALSE(next->showsFocus());
+    EXPECT_EQ(test::pixel(test::grab(*next, backdrop, 2), ringTop.x(), ringTop.y()), idle);
+
+    // Tab from the button before it: the ring shows, and Enter acts.
+    view->player()->playButton()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(view->player()->playButton(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    EXPECT_TRUE(next->showsFocus());
+    const QColor ring = test::pixel(test::grab(*next, backdrop, 2), ringTop.x(), ringTop.y());
+    EXPECT_GT(ring.red(), idle.red() + 60);
+    QTest::keyClick(next, Qt::Key_Return);
+    EXPECT_EQ(sessionTrack(*model), "jazz_2");
+}
+
 }  // namespace
 }  // namespace tolvi

@@ -268,6 +268,10 @@ TEST_F(SoundPaneTest, AssistiveTechnologySeesNamesValuesAndNoHiddenParts) {
     EXPECT_TRUE(seen.contains("Available Offline"));
     EXPECT_TRUE(seen.contains("Play"));
     EXPECT_TRUE(seen.contains("Volume"));
+    // The painted title reads as text.
+    QAccessibleInterface* title = named(a, model->currentTrack()->title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->role(), QAccessible::StaticText);
     EXPECT_FALSE(seen.contains("Shuffle"));  // an ambience never shuffles
     EXPECT_FALSE(seen.contains("Repeat One"));
     EXPECT_FALSE(seen.contains("No Sound"));
