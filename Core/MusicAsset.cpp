@@ -1,7 +1,8 @@
 #include "Core/MusicAsset.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+
+#include "Core/Sha256.h"
 
 namespace vorodudov {
 
@@ -60,7 +61,7 @@ QByteArray MusicAsset::encodeManifest(const QMap<QString, MusicAsset>& manifest)
 }
 
 QString MusicAsset::digest(QByteArrayView data) {
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    return Sha256::hex(data);
 }
 
 std::optional<MusicAsset::FileDigest> MusicAsset::digestOfFile(const QString& path,
@@ -71,12 +72,12 @@ std::optional<MusicAsset::FileDigest> MusicAsset::digestOfFile(const QString& pa
         return std::nullopt;
     }
     const qint64 size = file.size();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     // Mapped, a large file is hashed without being copied into memory.
     if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
+        hash.add(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
         file.unmap(mapped);
-        return FileDigest{size, QString::fromLatin1(hash.result().toHex())};
+        return FileDigest{size, hash.hexDigest()};
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     std::int64_t total = 0;
@@ -87,10 +88,10 @@ std::optional<MusicAsset::FileDigest> MusicAsset::digestOfFile(const QString& pa
             return std::nullopt;
         }
         if (n == 0) break;
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        hash.add(QByteArrayView(buffer.constData(), n));
         total += n;
     }
-    return FileDigest{total, QString::fromLatin1(hash.result().toHex())};
+    return FileDigest{total, hash.hexDigest()};
 }
 
 }  // namespace vorodudov

@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Core/Sha256.h"
 #include "Linux/Updater/FeedUpdater.h"
-#include "Linux/Updater/Sha256.h"
 #include "bench/ProcessUsage.h"
 #include "tests/Linux/Updater/TestSigner.h"
 
@@ -81,7 +81,7 @@ void BM_DownloadAndVerify100MB(benchmark::State& state) {
     }
 
     // The archive, written and hashed in pieces so the bench itself stays small.
-    tolvi::Sha256 hash;
+    vorodudov::Sha256 hash;
     {
         QFile item(site.filePath("item.tar"));
         item.open(QIODevice::WriteOnly);

@@ -13,7 +13,7 @@
 #include <QSysInfo>
 #include <algorithm>
 
-#include "Linux/Updater/Sha256.h"
+#include "Core/Sha256.h"
 #include "Linux/Updater/UpdateInstaller.h"
 
 Q_LOGGING_CATEGORY(lcUpdates, "updates")
@@ -55,7 +55,7 @@ struct FeedUpdater::Download {
     QByteArray feedBytes;
     QByteArray signature;
     QFile file;
-    Sha256 hash;
+    vorodudov::Sha256 hash;
     qint64 received = 0;
     bool failed = false;
 };
@@ -390,7 +390,7 @@ std::optional<FeedUpdater::Kept> FeedUpdater::keptUpdate(const QString& version)
     const QString archive = base + QLatin1String(".tar");
     if (!feed || feed->version.text() != version || feed->version <= services_.running ||
         feed->arch != services_.arch || QFileInfo(archive).size() != feed->size ||
-        Sha256::ofFile(archive) != feed->sha256)
+        vorodudov::Sha256::ofFile(archive) != feed->sha256)
         return std::nullopt;
     return Kept{*feed, archive};
 }

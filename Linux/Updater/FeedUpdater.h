@@ -23,8 +23,6 @@ class QNetworkReply;
 
 namespace tolvi {
 
-class Sha256;
-
 // Tolvi's own update controller. It reads a small JSON feed and its minisign
 // signature over https, checks the signature before it reads a byte of the
 // feed, downloads the offered archive into the cache with its size and

@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "Core/Sha256.h"
 #include "Linux/Updater/FeedUpdater.h"
-#include "Linux/Updater/Sha256.h"
 #include "tests/Linux/Updater/FaultyFiles.h"
 #include "tests/Linux/Updater/TestCertificate.h"
 #include "tests/Linux/Updater/TestPrefix.h"
@@ -95,7 +95,7 @@ struct World {
         if (url.isEmpty()) url = server.url("/item.tar").toString();
         if (size < 0) size = item.size();
         if (sha.isEmpty()) {
-            Sha256 hash;
+            vorodudov::Sha256 hash;
             hash.add(item);
             sha = hash.hexDigest();
         }
@@ -145,7 +145,7 @@ struct World {
     }
 
     QString sha(const QByteArray& data) {
-        Sha256 hash;
+        vorodudov::Sha256 hash;
         hash.add(data);
         return hash.hexDigest();
     }
@@ -331,7 +331,7 @@ TEST(FeedUpdaterTest, hostileFeedsOverHttps) {
         if (c.cache == kept) {
             // The archive kept is the one the signed feed names.
             const QString tar = cacheFolder() + "/1.2.0.tar";
-            EXPECT_EQ(Sha256::ofFile(tar), w.sha(w.item));
+            EXPECT_EQ(vorodudov::Sha256::ofFile(tar), w.sha(w.item));
             EXPECT_EQ(test::modeOf(cacheFolder()), 0700);
             for (const QString& name : kept)
                 EXPECT_EQ(test::modeOf(cacheFolder() + "/" + name), 0600);
