@@ -1,14 +1,27 @@
 #include "Core/DefaultsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "Core/Json.h"
 
@@ -17,6 +30,16 @@ Q_LOGGING_CATEGORY(lcDefaults, "defaults")
 namespace vorodudov {
 
 namespace {
+
+using Value = DefaultsStore::Value;
+using Kind = DefaultsStore::Kind;
+using Rows = QHash<QString, Value>;
+using SteadyClock = std::chrono::steady_clock;
+
+// A batch this large has its freed memory handed back to the system at once.
+constexpr qsizetype kLargeBatchBytes = 1 << 20;
+// How long one statement waits for a lock before it gives up and is tried later.
+constexpr int kBusyTimeoutMs = 40;
 
 std::optional<std::int64_t> parseInteger(const QString& text) {
     bool ok = false;
@@ -34,23 +57,516 @@ std::optional<double> parseReal(const QString& text) {
     return std::nullopt;
 }
 
+bool isBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isMemoryPath(const QString& path) {
+    return path.isEmpty() || path == QLatin1String(":memory:");
+}
+
+QByteArray fileName(const QString& path) {
+    return isMemoryPath(path) ? QByteArray(":memory:") : QFile::encodeName(path);
+}
+
+// The store and its journal files are readable by the user alone. SQLite
+// gives the journal files the mode of the store's file, so creating that one
+// private is enough for new stores; older ones are made private here.
+void makePrivate(const QString& path) {
+    if (isMemoryPath(path)) return;
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ::chmod((file + suffix).constData(), 0600);
+    }
+}
+
+int exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+void closeDatabase(sqlite3*& db) {
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+// The value in columns `at` (kind) and `at + 1` (content); nothing for a kind
+// written by a newer version, which is left alone.
+std::optional<Value> readValue(sqlite3_stmt* statement, int at) {
+    const auto text = [&](int column) {
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    };
+    switch (sqlite3_column_int(statement, at)) {
+        case int(Kind::Boolean):
+            return Value{Kind::Boolean, sqlite3_column_int64(statement, at + 1) != 0};
+        case int(Kind::Integer):
+            return Value{Kind::Integer, qint64(sqlite3_column_int64(statement, at + 1))};
+        case int(Kind::Real):
+            return Value{Kind::Real, sqlite3_column_double(statement, at + 1)};
+        case int(Kind::Text):
+            return Value{Kind::Text, text(at + 1)};
+        case int(Kind::Data): {
+            const void* blob = sqlite3_column_blob(statement, at + 1);
+            return Value{Kind::Data, QByteArray(static_cast<const char*>(blob),
+                                                sqlite3_column_bytes(statement, at + 1))};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// Binds `value` (or `data` for a data value made elsewhere) as parameter `at`.
+void bindValue(sqlite3_stmt* statement, int at, const Value& value, const QByteArray* data,
+               QByteArray& keep) {
+    switch (value.kind) {
+        case Kind::Boolean:
+            sqlite3_bind_int64(statement, at, value.value.toBool() ? 1 : 0);
+            return;
+        case Kind::Integer:
+            sqlite3_bind_int64(statement, at, value.value.toLongLong());
+            return;
+        case Kind::Real:
+            sqlite3_bind_double(statement, at, value.value.toDouble());
+            return;
+        case Kind::Text:
+            keep = value.value.toString().toUtf8();
+            sqlite3_bind_text(statement, at, keep.constData(), int(keep.size()), SQLITE_STATIC);
+            return;
+        case Kind::Data:
+            keep = data ? *data : value.value.toByteArray();
+            // A zero-length blob with no pointer would bind as NULL.
+            sqlite3_bind_blob(statement, at, keep.constData(), int(keep.size()), SQLITE_STATIC);
+            return;
+    }
+}
+
+// The integrity check: SQLITE_OK when the file is sound, SQLITE_CORRUPT when
+// it is not, or the failure that kept it from being checked (a lock).
+int checkIntegrity(sqlite3* db) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const char* answer = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            rc = qstrcmp(answer, "ok") == 0 ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(check);
+    return rc;
+}
+
+// Opens the store's file for reading and writing, with its table, checked;
+// `error` (when given) takes SQLite's words for a failure.
+int openFile(const QString& path, sqlite3** db, QString* error = nullptr) {
+    *db = nullptr;
+    int rc =
+        sqlite3_open_v2(fileName(path).constData(), db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(*db, 1);
+        sqlite3_busy_timeout(*db, kBusyTimeoutMs);
+        // NORMAL is durable against a crash of the process in WAL mode, which
+        // is what matters for a store written about once a second.
+        rc = exec(*db, "PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) rc = exec(*db, "PRAGMA synchronous=NORMAL");
+        if (rc == SQLITE_OK) {
+            rc =
+                exec(*db,
+                     "CREATE TABLE IF NOT EXISTS defaults ("
+                     " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+        }
+        if (rc == SQLITE_OK) rc = checkIntegrity(*db);
+    }
+    if (rc != SQLITE_OK) {
+        if (error) *error = QString::fromUtf8(*db ? sqlite3_errmsg(*db) : sqlite3_errstr(rc));
+        closeDatabase(*db);
+    }
+    return rc;
+}
+
+int readRows(sqlite3* db, Rows& rows) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM defaults", -1, &select, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const QString key =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                              sqlite3_column_bytes(select, 0));
+        if (auto value = readValue(select, 1)) rows.insert(key, std::move(*value));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// What a file that cannot be opened for writing (a read-only medium) holds,
+// read as it stands.
+int readSnapshot(const QString& path, Rows& rows) {
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
+                           "?mode=ro&immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.constData(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = checkIntegrity(db);
+    if (rc == SQLITE_OK) rc = readRows(db, rows);
+    closeDatabase(db);
+    return rc;
+}
+
+// Every row of a damaged file that still reads. The keys are listed from
+// both ends of the table, so one bad page costs only the rows it holds; then
+// each row is read on its own, so a row whose value lies on a bad page costs
+// only itself.
+Rows salvage(const QString& path) {
+    Rows rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(fileName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        closeDatabase(db);
+        return rows;
+    }
+    sqlite3_busy_timeout(db, 500);
+    QSet<QString> keys;
+    for (const char* sql : {"SELECT key FROM defaults ORDER BY key ASC",
+                            "SELECT key FROM defaults ORDER BY key DESC"}) {
+        sqlite3_stmt* list = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &list, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(list) == SQLITE_ROW) {
+                keys.insert(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)),
+                                      sqlite3_column_bytes(list, 0)));
+            }
+        }
+        sqlite3_finalize(list);
+    }
+    sqlite3_stmt* one = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT kind, value FROM defaults WHERE key = ?1", -1, &one,
+                           nullptr) == SQLITE_OK) {
+        for (const QString& key : std::as_const(keys)) {
+            const QByteArray k = key.toUtf8();
+            sqlite3_bind_text(one, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+            if (sqlite3_step(one) == SQLITE_ROW) {
+                if (auto value = readValue(one, 0)) rows.insert(key, std::move(*value));
+            }
+            sqlite3_reset(one);
+        }
+    }
+    sqlite3_finalize(one);
+    closeDatabase(db);
+    return rows;
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
-DefaultsStore::DefaultsStore(const QString& path, QObject* parent) : QObject(parent), path_(path) {
-    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+// ---- the writer thread ----
+
+// Commits the store's writes on a thread of its own, in the order they were
+// made: each turn takes every write waiting and commits them in one
+// transaction. A newer write of a key still waiting takes the older one's
+// place, so the queue never holds two values of one key. A turn that fails is
+// kept whole and tried again after a pause, with the writes made meanwhile
+// merged in.
+class DefaultsStore::Writer {
+public:
+    struct Job {
+        QString key;
+        std::optional<Value> value;  // none: remove the key
+        Encoder encode;              // set: the value's data is what it gives
+        std::optional<QByteArray> encoded;
+    };
+
+    Writer(QString path, sqlite3* db, bool loaded, const Options& options, DefaultsStore* owner)
+        : path_(std::move(path)), options_(options), owner_(owner), db_(db), loaded_(loaded) {
+        if (db_) prepare();
+        thread_ = std::thread([this] { run(); });
     }
-    if (open(path)) return;
-    // The file cannot be used: keep it for the user, start afresh beside it.
-    moveAside();
-    if (open(path)) return;
-    qCWarning(lcDefaults) << "Cannot open the defaults store at" << path
-                          << "- settings will not be kept this time";
-    open(QStringLiteral(":memory:"));
+
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            stopBy_ = SteadyClock::now() + options_.closeWait;
+            // The store is going: nobody is left to merge a late read, so
+            // this run's values are written over the file's.
+            if (awaitingMerge_) {
+                awaitingMerge_ = false;
+                loaded_ = true;
+                lateRows_.reset();
+            }
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void add(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            ++made_;
+            replaceOrAppend(queue_, std::move(job));
+        }
+        wake_.notify_all();
+    }
+
+    bool hasUnwritten() const {
+        std::lock_guard lock(mutex_);
+        return committed_ != made_;
+    }
+
+    // On the owner's thread: blocks until every write made so far has
+    // committed. A late read waiting for the owner is merged here, as the
+    // owner's event loop does not run while it waits.
+    bool waitUntilWritten(SteadyClock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t target = made_;
+        while (committed_ < target) {
+            if (lateRows_) {
+                lock.unlock();
+                owner_->applyLateLoad();
+                lock.lock();
+                continue;
+            }
+            const auto now = SteadyClock::now();
+            if (now >= deadline) return false;
+            written_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)));
+        }
+        return true;
+    }
+
+    std::optional<Rows> takeLateRows() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lateRows_, std::nullopt);
+    }
+
+    // The owner has merged a late read: the writes may go on.
+    void resume() {
+        {
+            std::lock_guard lock(mutex_);
+            awaitingMerge_ = false;
+            loaded_ = true;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    // Returned by `ready` while the owner merges a late read.
+    static constexpr int kAwaitingMerge = -1;
+
+    static void replaceOrAppend(QList<Job>& jobs, Job job) {
+        for (Job& waiting : jobs) {
+            if (waiting.key == job.key) {
+                waiting = std::move(job);
+                return;
+            }
+        }
+        jobs.append(std::move(job));
+    }
+
+    void prepare() {
+        sqlite3_prepare_v2(
+            db_,
+            "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+            -1, &upsert_, nullptr);
+        sqlite3_prepare_v2(db_, "DELETE FROM defaults WHERE key = ?1", -1, &delete_, nullptr);
+    }
+
+    void closeDb() {
+        sqlite3_finalize(upsert_);
+        sqlite3_finalize(delete_);
+        upsert_ = delete_ = nullptr;
+        closeDatabase(db_);
+    }
+
+    // On the writer thread: a connection that can take writes. A file that
+    // could not be read at open is read now and handed to the owner first.
+    int ready() {
+        if (db_ && !reopen_) return SQLITE_OK;
+        closeDb();
+        reopen_ = false;
+        makePrivate(path_);
+        int rc = openFile(path_, &db_, &lastError_);
+        if (rc != SQLITE_OK) {
+            reopen_ = true;
+            return rc;
+        }
+        prepare();
+        bool loaded = false;
+        {
+            std::lock_guard lock(mutex_);
+            loaded = loaded_;
+        }
+        if (loaded) return SQLITE_OK;
+        Rows rows;
+        rc = readRows(db_, rows);
+        if (rc != SQLITE_OK) {
+            reopen_ = true;
+            return rc;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            lateRows_ = std::move(rows);
+            awaitingMerge_ = true;
+        }
+        QMetaObject::invokeMethod(
+            owner_, [owner = owner_] { owner->applyLateLoad(); }, Qt::QueuedConnection);
+        return kAwaitingMerge;
+    }
+
+    // On the writer thread: one transaction for the whole batch.
+    int commit(QList<Job>& batch, qsizetype& bytes) {
+        bytes = 0;
+        for (Job& job : batch) {
+            if (job.encode && !job.encoded) job.encoded = job.encode();
+            if (job.encoded) bytes += job.encoded->size();
+        }
+        int rc = exec(db_, "BEGIN IMMEDIATE");
+        for (qsizetype i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
+            const Job& job = batch[i];
+            const QByteArray key = job.key.toUtf8();
+            sqlite3_stmt* statement = job.value ? upsert_ : delete_;
+            QByteArray keep;
+            sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            if (job.value) {
+                sqlite3_bind_int(statement, 2, int(job.value->kind));
+                bindValue(statement, 3, *job.value, job.encoded ? &*job.encoded : nullptr, keep);
+                if (job.value->kind == Kind::Data && !job.encoded) bytes += keep.size();
+            }
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+        if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+        if (rc != SQLITE_OK) {
+            lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            exec(db_, "ROLLBACK");
+            // A lock or a full disk passes by itself; anything else (a
+            // read-only file, a file moved away) needs the file opened anew.
+            const int primary = rc & 0xff;
+            if (!isBusy(rc) && primary != SQLITE_FULL) reopen_ = true;
+        }
+        return rc;
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        QList<Job> batch;
+        std::uint64_t batchMade = 0;
+        auto pause = options_.firstRetry;
+        bool failing = false;
+        for (;;) {
+            // A file not read yet is tried again even with nothing to write.
+            wake_.wait(lock, [&] {
+                return stopping_ ||
+                       (!awaitingMerge_ && (!queue_.isEmpty() || !batch.isEmpty() || !loaded_));
+            });
+            const bool work = !queue_.isEmpty() || !batch.isEmpty();
+            if (stopping_ && (!work || SteadyClock::now() >= stopBy_)) break;
+            if (awaitingMerge_) continue;
+            for (Job& job : queue_) replaceOrAppend(batch, std::move(job));
+            queue_.clear();
+            batchMade = made_;
+            lock.unlock();
+            qsizetype bytes = 0;
+            int rc = ready();
+            if (rc == SQLITE_OK) rc = commit(batch, bytes);
+            if (rc == SQLITE_OK) {
+                batch.clear();
+                if (bytes >= kLargeBatchBytes) releaseFreedMemory();
+            }
+            lock.lock();
+            if (rc == kAwaitingMerge) continue;
+            if (rc == SQLITE_OK) {
+                committed_ = batchMade;
+                if (failing) qCInfo(lcDefaults) << "The defaults store takes writes again";
+                failing = false;
+                pause = options_.firstRetry;
+                written_.notify_all();
+                continue;
+            }
+            if (!failing && work) {
+                qCWarning(
+                    lcDefaults,
+                    "Cannot write the defaults store %s (%s); the values are "
+                    "kept and written as soon as it can be",
+                    qUtf8Printable(path_),
+                    qUtf8Printable(lastError_.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc))
+                                                        : lastError_));
+                failing = true;
+            }
+            lastError_.clear();
+            // Woken early only to stop; the pause is kept, also then.
+            auto until = SteadyClock::now() + pause;
+            if (stopping_) until = std::min(until, stopBy_);
+            wake_.wait_until(lock, until, [&] { return SteadyClock::now() >= until; });
+            pause = std::min(pause * 2, options_.longestRetry);
+        }
+        if (!batch.isEmpty() || !queue_.isEmpty()) {
+            qCWarning(lcDefaults) << "The defaults store" << path_ << "was closed with"
+                                  << batch.size() + queue_.size() << "values not written";
+        }
+        lock.unlock();
+        closeDb();
+    }
+
+    const QString path_;
+    const Options options_;
+    DefaultsStore* const owner_;
+
+    // The writer thread's own.
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    bool reopen_ = false;
+    QString lastError_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    QList<Job> queue_;
+    std::uint64_t made_ = 0;
+    std::uint64_t committed_ = 0;
+    bool loaded_;
+    bool awaitingMerge_ = false;
+    std::optional<Rows> lateRows_;
+    bool stopping_ = false;
+    SteadyClock::time_point stopBy_;
+    std::thread thread_;
+};
+
+// ---- the store ----
+
+DefaultsStore::DefaultsStore(const QString& path, QObject* parent)
+    : DefaultsStore(path, Options(), parent) {}
+
+DefaultsStore::DefaultsStore(const QString& path, const Options& options, QObject* parent)
+    : QObject(parent), path_(path), options_(options) {
+    open();
+    // The application's store lives to the end of the process: what it still
+    // has to write goes out before the event loop ends.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this,
+                [this] { waitForWrites(options_.closeWait); });
+    }
 }
 
 DefaultsStore::~DefaultsStore() {
-    close();
+    writer_.reset();
 }
 
 QString DefaultsStore::standardPath() {
@@ -58,138 +574,137 @@ QString DefaultsStore::standardPath() {
            QStringLiteral("/tolvi/defaults.sqlite3");
 }
 
-bool DefaultsStore::open(const QString& path) {
-    close();
-    values_.clear();
-    const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        close();
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    auto exec = [this](const char* sql) {
-        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
-    // NORMAL is durable against a crash of the process in WAL mode, which is
-    // what matters for a store written about once a second.
-    bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") &&
-              exec(
-                  "CREATE TABLE IF NOT EXISTS defaults ("
-                  " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
-    if (ok) {
-        sqlite3_stmt* check = nullptr;
-        ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-             sqlite3_step(check) == SQLITE_ROW &&
-             qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
-        sqlite3_finalize(check);
-    }
-    if (ok) {
-        sqlite3_stmt* select = nullptr;
-        ok = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM defaults", -1, &select,
-                                nullptr) == SQLITE_OK;
-        int rc = SQLITE_ROW;
-        while (ok && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-            const QString key =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                                  sqlite3_column_bytes(select, 0));
-            const int kind = sqlite3_column_int(select, 1);
-            Entry entry{Kind::Data, {}};
-            switch (kind) {
-                case int(Kind::Boolean):
-                    entry = {Kind::Boolean, sqlite3_column_int64(select, 2) != 0};
-                    break;
-                case int(Kind::Integer):
-                    entry = {Kind::Integer, qint64(sqlite3_column_int64(select, 2))};
-                    break;
-                case int(Kind::Real):
-                    entry = {Kind::Real, sqlite3_column_double(select, 2)};
-                    break;
-                case int(Kind::Text):
-                    entry = {Kind::Text, QString::fromUtf8(reinterpret_cast<const char*>(
-                                                               sqlite3_column_text(select, 2)),
-                                                           sqlite3_column_bytes(select, 2))};
-                    break;
-                case int(Kind::Data): {
-                    const void* blob = sqlite3_column_blob(select, 2);
-                    entry = {Kind::Data, QByteArray(static_cast<const char*>(blob),
-                                                    sqlite3_column_bytes(select, 2))};
-                    break;
-                }
-                default:
-                    continue;  // written by a newer version: leave it alone
-            }
-            values_.insert(key, entry);
+void DefaultsStore::open() {
+    if (!isMemoryPath(path_)) {
+        // A folder made here, and the user's own store folder, are private;
+        // a folder given by someone else is left as it is.
+        const QString folder = QFileInfo(path_).absolutePath();
+        const bool made = !QFileInfo::exists(folder) && QDir().mkpath(folder);
+        if (made || folder == QFileInfo(standardPath()).absolutePath()) {
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
         }
-        ok = ok && rc == SQLITE_DONE;
-        sqlite3_finalize(select);
+        makePrivate(path_);
     }
-    ok = ok &&
-         sqlite3_prepare_v2(
-             db_,
-             "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
-             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-             -1, &upsert_, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db_, "DELETE FROM defaults WHERE key = ?1", -1, &delete_, nullptr) ==
-             SQLITE_OK;
-    if (!ok) {
-        qCWarning(lcDefaults) << "Defaults store" << path
-                              << "is unreadable:" << (db_ ? sqlite3_errmsg(db_) : "cannot open");
-        close();
-        values_.clear();
+    sqlite3* db = nullptr;
+    Rows rows;
+    int rc = SQLITE_OK;
+    const auto deadline = SteadyClock::now() + options_.openWait;
+    for (bool told = false;; QThread::msleep(50)) {
+        rc = openFile(path_, &db);
+        if (rc == SQLITE_OK) rc = readRows(db, rows);
+        if (rc == SQLITE_OK) break;
+        closeDatabase(db);
+        rows.clear();
+        // Another program holds the file: it is busy, not damaged.
+        if (!isBusy(rc) || SteadyClock::now() >= deadline) break;
+        if (!told) qCInfo(lcDefaults) << "The defaults store" << path_ << "is busy; waiting";
+        told = true;
     }
-    return ok;
+
+    bool salvaged = false;
+    if (isBusy(rc)) {
+        qCWarning(lcDefaults) << "The defaults store" << path_
+                              << "stays busy; Tolvi starts on defaults and reads it once it frees";
+        loaded_ = false;
+    } else if (isDamage(rc)) {
+        rows = salvage(path_);
+        qCWarning(lcDefaults) << "The defaults store" << path_ << "is damaged;" << rows.size()
+                              << "values could still be read";
+        movedAside_ = [this] {
+            const QString stamp =
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            QString target = path_ + QStringLiteral(".damaged-") + stamp;
+            for (int n = 2; QFileInfo::exists(target); ++n) {
+                target = path_ + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') +
+                         QString::number(n);
+            }
+            if (!QFile::rename(path_, target)) return QString();
+            // The journal files belong to the damaged file; they stay with it.
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const QString side = path_ + QLatin1String(suffix);
+                if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
+            }
+            return target;
+        }();
+        if (movedAside_.isEmpty()) {
+            qCWarning(lcDefaults) << "Cannot move the damaged defaults store" << path_ << "aside";
+        } else {
+            qCWarning(lcDefaults) << "The damaged defaults store was moved to" << movedAside_;
+            makePrivate(path_);
+            if (openFile(path_, &db) != SQLITE_OK) closeDatabase(db);
+        }
+        salvaged = true;
+    } else if (rc != SQLITE_OK && QFileInfo::exists(path_)) {
+        // Not writable now (a read-only file or medium): run on what it holds.
+        qCWarning(lcDefaults,
+                  "Cannot open the defaults store %s for writing (%s); its values are written once "
+                  "it can be",
+                  qUtf8Printable(path_), sqlite3_errstr(rc));
+        Rows snapshot;
+        if (readSnapshot(path_, snapshot) == SQLITE_OK) {
+            rows = std::move(snapshot);
+        } else {
+            loaded_ = false;
+        }
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) values_.insert(it.key(), {*it, {}});
+    writer_ = std::make_unique<Writer>(path_, db, loaded_, options_, this);
+    // What still read in the damaged file goes into the fresh one.
+    if (salvaged) {
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            writer_->add({it.key(), *it, {}, {}});
+        }
+    }
 }
 
-void DefaultsStore::close() {
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    upsert_ = delete_ = nullptr;
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+void DefaultsStore::applyLateLoad() {
+    std::optional<Rows> rows = writer_->takeLateRows();
+    if (!rows) return;
+    Overwritten overwritten;
+    for (const QString& key : std::as_const(writtenUnloaded_)) {
+        const auto it = rows->constFind(key);
+        overwritten.insert(key, it == rows->cend() ? std::nullopt : std::optional<Value>(*it));
+    }
+    for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+        if (writtenUnloaded_.contains(it.key())) continue;
+        values_.insert(it.key(), {*it, {}});
+        emit changed(it.key());
+    }
+    writtenUnloaded_.clear();
+    loaded_ = true;
+    qCInfo(lcDefaults) << "The defaults store" << path_ << "was read at last";
+    emit loadedLate(overwritten);
+    writer_->resume();
 }
 
-void DefaultsStore::moveAside() {
-    if (path_.isEmpty() || path_ == QLatin1String(":memory:") || !QFileInfo::exists(path_)) return;
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path_ + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n) {
-        target =
-            path_ + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    }
-    if (!QFile::rename(path_, target)) {
-        qCWarning(lcDefaults) << "Cannot move the damaged defaults store" << path_ << "aside";
-        return;
-    }
-    // The journal files belong to the damaged database; keep them with it.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString side = path_ + QLatin1String(suffix);
-        if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
-    }
-    movedAside_ = target;
-    qCWarning(lcDefaults) << "The defaults store was damaged; it was moved to" << target;
-}
+// ---- reads ----
 
 std::optional<DefaultsStore::Kind> DefaultsStore::kind(const QString& key) const {
     const auto it = values_.constFind(key);
     if (it == values_.cend()) return std::nullopt;
-    return it->kind;
+    return it->value.kind;
+}
+
+std::optional<DefaultsStore::Value> DefaultsStore::value(const QString& key) const {
+    const auto it = values_.constFind(key);
+    if (it == values_.cend()) return std::nullopt;
+    if (it->encode) return Value{Kind::Data, it->encode()};
+    return it->value;
 }
 
 std::optional<bool> DefaultsStore::boolean(const QString& key) const {
     const auto it = values_.constFind(key);
     if (it == values_.cend()) return std::nullopt;
-    switch (it->kind) {
+    const QVariant& v = it->value.value;
+    switch (it->value.kind) {
         case Kind::Boolean:
-            return it->value.toBool();
+            return v.toBool();
         case Kind::Integer:
-            return it->value.toLongLong() != 0;
+            return v.toLongLong() != 0;
         case Kind::Real:
-            return it->value.toDouble() != 0.0;
+            return v.toDouble() != 0.0;
         case Kind::Text: {
-            const QString text = it->value.toString().trimmed();
+            const QString text = v.toString().trimmed();
             if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
                 text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
                 return true;
@@ -206,15 +721,16 @@ std::optional<bool> DefaultsStore::boolean(const QString& key) const {
 std::optional<std::int64_t> DefaultsStore::integer(const QString& key) const {
     const auto it = values_.constFind(key);
     if (it == values_.cend()) return std::nullopt;
-    switch (it->kind) {
+    const QVariant& v = it->value.value;
+    switch (it->value.kind) {
         case Kind::Boolean:
-            return it->value.toBool() ? 1 : 0;
+            return v.toBool() ? 1 : 0;
         case Kind::Integer:
-            return it->value.toLongLong();
+            return v.toLongLong();
         case Kind::Real:
-            return json::checkedInt64(std::trunc(it->value.toDouble()));
+            return json::checkedInt64(std::trunc(v.toDouble()));
         case Kind::Text:
-            return parseInteger(it->value.toString());
+            return parseInteger(v.toString());
         case Kind::Data:
             return std::nullopt;
     }
@@ -224,15 +740,16 @@ std::optional<std::int64_t> DefaultsStore::integer(const QString& key) const {
 std::optional<double> DefaultsStore::real(const QString& key) const {
     const auto it = values_.constFind(key);
     if (it == values_.cend()) return std::nullopt;
-    switch (it->kind) {
+    const QVariant& v = it->value.value;
+    switch (it->value.kind) {
         case Kind::Boolean:
-            return it->value.toBool() ? 1.0 : 0.0;
+            return v.toBool() ? 1.0 : 0.0;
         case Kind::Integer:
-            return double(it->value.toLongLong());
+            return double(v.toLongLong());
         case Kind::Real:
-            return it->value.toDouble();
+            return v.toDouble();
         case Kind::Text:
-            return parseReal(it->value.toString());
+            return parseReal(v.toString());
         case Kind::Data:
             return std::nullopt;
     }
@@ -242,15 +759,16 @@ std::optional<double> DefaultsStore::real(const QString& key) const {
 std::optional<QString> DefaultsStore::text(const QString& key) const {
     const auto it = values_.constFind(key);
     if (it == values_.cend()) return std::nullopt;
-    switch (it->kind) {
+    const QVariant& v = it->value.value;
+    switch (it->value.kind) {
         case Kind::Text:
-            return it->value.toString();
+            return v.toString();
         case Kind::Integer:
-            return QString::number(it->value.toLongLong());
+            return QString::number(v.toLongLong());
         case Kind::Real:
-            return QString::number(it->value.toDouble(), 'g', 17);
+            return QString::number(v.toDouble(), 'g', 17);
         case Kind::Boolean:
-            return it->value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
         case Kind::Data:
             return std::nullopt;
     }
@@ -259,9 +777,12 @@ std::optional<QString> DefaultsStore::text(const QString& key) const {
 
 std::optional<QByteArray> DefaultsStore::data(const QString& key) const {
     const auto it = values_.constFind(key);
-    if (it == values_.cend() || it->kind != Kind::Data) return std::nullopt;
-    return it->value.toByteArray();
+    if (it == values_.cend() || it->value.kind != Kind::Data) return std::nullopt;
+    if (it->encode) return it->encode();
+    return it->value.value.toByteArray();
 }
+
+// ---- writes ----
 
 void DefaultsStore::setBoolean(const QString& key, bool value) {
     write(key, {Kind::Boolean, value});
@@ -278,56 +799,44 @@ void DefaultsStore::setText(const QString& key, const QString& value) {
 void DefaultsStore::setData(const QString& key, const QByteArray& value) {
     write(key, {Kind::Data, value});
 }
+void DefaultsStore::setValue(const QString& key, const Value& value) {
+    write(key, value);
+}
 
-void DefaultsStore::write(const QString& key, Entry entry) {
+void DefaultsStore::write(const QString& key, Value value) {
     const auto it = values_.constFind(key);
-    if (it != values_.cend() && *it == entry) return;  // nothing to write
-    values_.insert(key, entry);
-    if (upsert_) {
-        const QByteArray k = key.toUtf8();
-        sqlite3_bind_text(upsert_, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(upsert_, 2, int(entry.kind));
-        QByteArray bytes;
-        switch (entry.kind) {
-            case Kind::Boolean:
-                sqlite3_bind_int64(upsert_, 3, entry.value.toBool() ? 1 : 0);
-                break;
-            case Kind::Integer:
-                sqlite3_bind_int64(upsert_, 3, entry.value.toLongLong());
-                break;
-            case Kind::Real:
-                sqlite3_bind_double(upsert_, 3, entry.value.toDouble());
-                break;
-            case Kind::Text:
-                bytes = entry.value.toString().toUtf8();
-                sqlite3_bind_text(upsert_, 3, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-                break;
-            case Kind::Data:
-                bytes = entry.value.toByteArray();
-                sqlite3_bind_blob(upsert_, 3, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-                break;
-        }
-        if (sqlite3_step(upsert_) != SQLITE_DONE) {
-            qCWarning(lcDefaults) << "Cannot store" << key << ":" << sqlite3_errmsg(db_);
-        }
-        sqlite3_reset(upsert_);
-        sqlite3_clear_bindings(upsert_);
-    }
+    // A value already in memory is written, or waits with the writer to be.
+    if (it != values_.cend() && !it->encode && it->value == value) return;
+    values_.insert(key, {value, {}});
+    if (!loaded_) writtenUnloaded_.insert(key);
+    writer_->add({key, std::move(value), {}, {}});
     emit changed(key);
+}
+
+void DefaultsStore::setEncoded(const QString& key, Encoder encode) {
+    values_.insert(key, {{Kind::Data, {}}, encode});
+    if (!loaded_) writtenUnloaded_.insert(key);
+    writer_->add({key, Value{Kind::Data, {}}, std::move(encode), {}});
+    emit changed(key);
+}
+
+void DefaultsStore::holdEncoded(const QString& key, Encoder encode) {
+    values_.insert(key, {{Kind::Data, {}}, std::move(encode)});
 }
 
 void DefaultsStore::remove(const QString& key) {
     if (!values_.remove(key)) return;
-    if (delete_) {
-        const QByteArray k = key.toUtf8();
-        sqlite3_bind_text(delete_, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(delete_) != SQLITE_DONE) {
-            qCWarning(lcDefaults) << "Cannot remove" << key << ":" << sqlite3_errmsg(db_);
-        }
-        sqlite3_reset(delete_);
-        sqlite3_clear_bindings(delete_);
-    }
+    if (!loaded_) writtenUnloaded_.insert(key);
+    writer_->add({key, std::nullopt, {}, {}});
     emit changed(key);
+}
+
+bool DefaultsStore::waitForWrites(std::chrono::milliseconds timeout) {
+    return writer_->waitUntilWritten(SteadyClock::now() + timeout);
+}
+
+bool DefaultsStore::hasUnwrittenValues() const {
+    return writer_->hasUnwritten();
 }
 
 }  // namespace vorodudov

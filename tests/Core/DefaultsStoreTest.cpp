@@ -1,16 +1,28 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <iostream>
 #include <limits>
 
 #include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
+#include "tests/support/StorePeer.h"
 
 using namespace vorodudov;
+using namespace std::chrono_literals;
+using Kind = DefaultsStore::Kind;
+using Value = DefaultsStore::Value;
 
 namespace {
 
@@ -19,6 +31,135 @@ protected:
     QTemporaryDir dir;
     QString path() const { return dir.path() + "/tolvi/defaults.sqlite3"; }
 };
+
+// Quick to retry and to give up, so a test never waits long.
+DefaultsStore::Options quick() {
+    DefaultsStore::Options o;
+    o.openWait = 300ms;
+    o.firstRetry = 20ms;
+    o.longestRetry = 100ms;
+    o.closeWait = 5s;
+    return o;
+}
+
+// A file system of its own, small enough to fill; needs the right to mount.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& at) : at_(at) {
+        QDir().mkpath(at);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0,
+                           "size=4m,mode=0755") == 0;
+        if (!mounted_) reason_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(QFile::encodeName(at_).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    QString at_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+// What the store holds before each case: every kind, and a value large
+// enough to need pages of its own.
+QList<std::pair<QString, Value>> seeds() {
+    QList<std::pair<QString, Value>> list;
+    for (int i = 0; i < 60; ++i) {
+        const QString key = QStringLiteral("k%1").arg(i, 2, 10, QChar('0'));
+        switch (i % 5) {
+            case 0:
+                list.append({key, {Kind::Boolean, i % 2 == 0}});
+                break;
+            case 1:
+                list.append({key, {Kind::Integer, qint64(i) * 1000003}});
+                break;
+            case 2:
+                list.append({key, {Kind::Real, i + 0.25}});
+                break;
+            case 3:
+                list.append({key, {Kind::Text, QStringLiteral("집중 %1 ").arg(i).repeated(30)}});
+                break;
+            default:
+                list.append({key, {Kind::Data, QByteArray(900, char('a' + i % 26))}});
+                break;
+        }
+    }
+    list.append({QStringLiteral("native.records"), {Kind::Data, QByteArray(200 * 1024, 'r')}});
+    return list;
+}
+
+void seed(const QString& path) {
+    DefaultsStore store(path, quick());
+    for (const auto& [key, value] : seeds()) store.setValue(key, value);
+    ASSERT_TRUE(store.waitForWrites());
+}
+
+// The keys whose value can still be read from a damaged copy of the store,
+// each on its own, with the value it was given.
+QSet<QString> readableSeeds(const QString& damagedCopy) {
+    QSet<QString> readable;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(damagedCopy).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* one = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM defaults WHERE key = ?1", -1, &one, nullptr);
+        for (const auto& [key, value] : seeds()) {
+            const QByteArray k = key.toUtf8();
+            sqlite3_bind_text(one, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+            if (one && sqlite3_step(one) == SQLITE_ROW) readable.insert(key);
+            sqlite3_reset(one);
+        }
+        sqlite3_finalize(one);
+    }
+    sqlite3_close(db);
+    return readable;
+}
+
+// Overwrites the middle leaf page of the store's table with noise.
+bool overwriteOneLeaf(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QList<int> leaves;
+    sqlite3_stmt* pages = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT pageno FROM dbstat WHERE name = 'defaults' AND pagetype = 'leaf' ORDER BY path",
+        -1, &pages, nullptr);
+    while (pages && sqlite3_step(pages) == SQLITE_ROW) leaves << sqlite3_column_int(pages, 0);
+    sqlite3_finalize(pages);
+    int pageSize = 4096;
+    sqlite3_stmt* size = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &size, nullptr);
+    if (size && sqlite3_step(size) == SQLITE_ROW) pageSize = sqlite3_column_int(size, 0);
+    sqlite3_finalize(size);
+    sqlite3_close(db);
+    if (leaves.size() < 3) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray noise(pageSize, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : noise) c = char(x = x * 1103515245 + 12345);
+    file.seek(qint64(leaves[leaves.size() / 2] - 1) * pageSize);
+    return file.write(noise) == noise.size();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+// The folder is the user's alone, and so is every file of the store in it.
+void expectPrivate(const QString& storePath) {
+    const QString folder = QFileInfo(storePath).absolutePath();
+    EXPECT_EQ(modeOf(folder), mode_t(0700)) << folder.toStdString();
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(QStringLiteral("defaults.sqlite3"))) continue;
+        EXPECT_EQ(modeOf(folder + "/" + name), mode_t(0600)) << name.toStdString();
+    }
+}
 
 }  // namespace
 
@@ -97,12 +238,146 @@ TEST_F(DefaultsStoreTest, ChangedIsSignalledOnlyForRealChanges) {
     EXPECT_EQ(spy.at(3).at(0).toString(), "b");
 }
 
+// Another program holding the store, a full disk, a read-only disk or one
+// damaged page: no healthy file is set aside, every value that still reads
+// is kept, and every value written meanwhile reaches the file once it can.
+TEST_F(DefaultsStoreTest, NoValueIsLostToAPeerOrAFailingDisk) {
+    enum class PeerAt { none, beforeOpen, afterOpen };
+    struct Case {
+        const char* name;
+        bool smallDisk;
+        // The peer's arguments: %s is the store's path, %m the disk's mount point.
+        QStringList peer;
+        PeerAt when;
+        bool damage;
+        bool loadedAtOpen;
+    };
+    const Case cases[] = {
+        {"exclusive lock at open, let go while opening waits",
+         false,
+         {"--lock", "%s", "150"},
+         PeerAt::beforeOpen,
+         false,
+         true},
+        {"exclusive lock at open, held past the wait",
+         false,
+         {"--lock", "%s"},
+         PeerAt::beforeOpen,
+         false,
+         false},
+        {"a write transaction held during writes",
+         false,
+         {"--hold-write", "%s"},
+         PeerAt::afterOpen,
+         false,
+         true},
+        {"a full disk", true, {"--fill", "%m/filler"}, PeerAt::afterOpen, false, true},
+        {"a read-only disk", true, {"--read-only", "%m"}, PeerAt::beforeOpen, false, true},
+        {"one overwritten page", false, {}, PeerAt::none, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString mount = root.path() + "/disk";
+        std::optional<SmallDisk> disk;
+        if (c.smallDisk) {
+            disk.emplace(mount);
+            if (!disk->mounted()) {
+                std::cout << "[  SKIPPED ] " << c.name << ": no small disk can be mounted here ("
+                          << disk->reason() << ")\n";
+                continue;
+            }
+        }
+        const QString store = (c.smallDisk ? mount : root.path()) + "/tolvi/defaults.sqlite3";
+        seed(store);
+        QSet<QString> kept;
+        for (const auto& entry : seeds()) kept.insert(entry.first);
+        if (c.damage) {
+            ASSERT_TRUE(overwriteOneLeaf(store));
+            QFile::copy(store, root.path() + "/damaged-copy");
+            kept = readableSeeds(root.path() + "/damaged-copy");
+            ASSERT_LT(kept.size(), seeds().size()) << "the page held none of the values";
+            ASSERT_GT(kept.size(), seeds().size() / 2);
+        }
+        QStringList args = c.peer;
+        args.replaceInStrings("%s", store).replaceInStrings("%m", mount);
+        std::optional<tolvi::test::StorePeer> peer;
+        if (c.when == PeerAt::beforeOpen) {
+            peer.emplace(DEFAULTS_WRITER, args);
+            ASSERT_TRUE(peer->ok()) << peer->errors();
+        }
+
+        {
+            DefaultsStore under(store, quick());
+            QSignalSpy late(&under, &DefaultsStore::loadedLate);
+            EXPECT_EQ(under.movedAsidePath().isEmpty(), !c.damage);
+            EXPECT_EQ(under.isLoaded(), c.loadedAtOpen);
+            if (c.loadedAtOpen) {
+                for (const auto& [key, value] : seeds()) {
+                    EXPECT_EQ(under.value(key),
+                              kept.contains(key) ? std::optional(value) : std::nullopt)
+                        << key.toStdString();
+                }
+            }
+            if (c.when == PeerAt::afterOpen) {
+                peer.emplace(DEFAULTS_WRITER, args);
+                ASSERT_TRUE(peer->ok()) << peer->errors();
+            }
+            under.setText("k01", "changed");
+            under.remove("k03");
+            under.setInteger("new.n", 7);
+            under.setData("new.big", QByteArray(600 * 1024, 'b'));
+            if (peer && !args.contains("150")) {
+                // Nothing waits for the peer; the writes wait for it instead.
+                QTest::qWait(300);
+                EXPECT_TRUE(under.hasUnwrittenValues());
+                EXPECT_EQ(under.text("k01"), "changed");
+                ASSERT_TRUE(peer->release()) << peer->errors();
+            }
+            if (peer && args.contains("150")) {
+                ASSERT_TRUE(peer->waitForRelease());
+            }
+            ASSERT_TRUE(under.waitForWrites(10s));
+            EXPECT_FALSE(under.hasUnwrittenValues());
+            if (!c.loadedAtOpen) {
+                // Read at last: the file's values came in, this run's stay.
+                ASSERT_EQ(late.count(), 1);
+                const auto overwritten = late.at(0).at(0).value<DefaultsStore::Overwritten>();
+                EXPECT_EQ(overwritten.value("k01"), seeds().at(1).second);
+                EXPECT_TRUE(overwritten.contains("new.n"));
+                EXPECT_EQ(overwritten.value("new.n"), std::nullopt);
+                EXPECT_EQ(under.value("k05"), seeds().at(5).second);
+                EXPECT_EQ(under.text("k01"), "changed");
+                // Removing a key this run never saw removes nothing.
+                EXPECT_FALSE(overwritten.contains("k03"));
+                EXPECT_EQ(under.value("k03"), seeds().at(3).second);
+            } else {
+                EXPECT_EQ(late.count(), 0);
+            }
+        }
+
+        DefaultsStore after(store, quick());
+        EXPECT_TRUE(after.movedAsidePath().isEmpty());
+        EXPECT_TRUE(after.isLoaded());
+        if (c.loadedAtOpen) kept.remove("k03");
+        for (const auto& [key, value] : seeds()) {
+            if (key == "k01") continue;
+            EXPECT_EQ(after.value(key), kept.contains(key) ? std::optional(value) : std::nullopt)
+                << key.toStdString();
+        }
+        EXPECT_EQ(after.text("k01"), "changed");
+        EXPECT_EQ(after.integer("new.n"), 7);
+        EXPECT_EQ(after.data("new.big"), QByteArray(600 * 1024, 'b'));
+        expectPrivate(store);
+    }
+}
+
 TEST_F(DefaultsStoreTest, DamagedFilesAreMovedAsideNeverDeleted) {
     struct Case {
         const char* name;
         QByteArray content;
     };
-    QByteArray truncated;
+    QByteArray healthy;
     {
         DefaultsStore store(path());
         for (int i = 0; i < 200; ++i) store.setData(QString("k%1").arg(i), QByteArray(500, 'v'));
@@ -110,10 +385,10 @@ TEST_F(DefaultsStoreTest, DamagedFilesAreMovedAsideNeverDeleted) {
     {
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        truncated = f.readAll();
+        healthy = f.readAll();
     }
-    // A checkpointed database with its middle pages overwritten.
-    QByteArray scribbled = truncated;
+    // Every page but the first scribbled over.
+    QByteArray scribbled = healthy;
     for (qsizetype i = 4096; i < scribbled.size(); i += 7) scribbled[i] = char(i * 13);
     const Case cases[] = {
         {"not a database", QByteArray("this is not sqlite at all, just some text\n").repeated(200)},
@@ -129,15 +404,16 @@ TEST_F(DefaultsStoreTest, DamagedFilesAreMovedAsideNeverDeleted) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
         }
-        DefaultsStore store(path());
-        ASSERT_FALSE(store.movedAsidePath().isEmpty());
-        QFile kept(store.movedAsidePath());
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), c.content);
-        // The fresh store works and keeps what it is given.
-        EXPECT_FALSE(store.contains("k1"));
-        store.setText("native.language", "ko");
-        DefaultsStore again(path());
+        {
+            DefaultsStore store(path(), quick());
+            ASSERT_FALSE(store.movedAsidePath().isEmpty());
+            QFile kept(store.movedAsidePath());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.content);
+            // The fresh store works and keeps what it is given.
+            store.setText("native.language", "ko");
+        }
+        DefaultsStore again(path(), quick());
         EXPECT_TRUE(again.movedAsidePath().isEmpty());
         EXPECT_EQ(again.text("native.language"), "ko");
     }
@@ -148,9 +424,35 @@ TEST_F(DefaultsStoreTest, UnusablePathStillGivesAWorkingStore) {
     QFile blocker(dir.path() + "/blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    DefaultsStore store(dir.path() + "/blocked/defaults.sqlite3");
+    DefaultsStore::Options options = quick();
+    options.closeWait = 100ms;
+    DefaultsStore store(dir.path() + "/blocked/defaults.sqlite3", options);
     store.setBoolean("x", true);
     EXPECT_EQ(store.boolean("x"), true);
+    EXPECT_FALSE(store.waitForWrites(200ms));
+    EXPECT_TRUE(store.hasUnwrittenValues());
+}
+
+// Encoded values are made by the writer, in the order of all writes; a read
+// makes them on the spot.
+TEST_F(DefaultsStoreTest, EncodedValuesAreWrittenInOrder) {
+    {
+        DefaultsStore store(path(), quick());
+        QSignalSpy changed(&store, &DefaultsStore::changed);
+        store.setData("list", "old");
+        store.setEncoded("list", [] { return QByteArray("[1,2,3]"); });
+        store.remove("running");
+        EXPECT_EQ(store.data("list"), QByteArray("[1,2,3]"));
+        EXPECT_EQ(store.kind("list"), Kind::Data);
+        EXPECT_EQ(changed.count(), 2);
+        // Held: the store already has it, so nothing is written.
+        store.holdEncoded("held", [] { return QByteArray("not on disk"); });
+        EXPECT_EQ(store.data("held"), QByteArray("not on disk"));
+        EXPECT_EQ(changed.count(), 2);
+    }
+    DefaultsStore again(path(), quick());
+    EXPECT_EQ(again.data("list"), QByteArray("[1,2,3]"));
+    EXPECT_FALSE(again.contains("held"));
 }
 
 TEST_F(DefaultsStoreTest, SurvivesAKillInTheMiddleOfWrites) {
@@ -189,7 +491,43 @@ TEST_F(DefaultsStoreTest, SurvivesAKillInTheMiddleOfWrites) {
         }
         ASSERT_GE(value, reported) << key.toStdString();
         EXPECT_EQ(value % 100, k);
-        EXPECT_EQ(store.kind(key),
-                  value % 3 == 0 ? DefaultsStore::Kind::Data : DefaultsStore::Kind::Integer);
+        EXPECT_EQ(store.kind(key), value % 3 == 0 ? Kind::Data : Kind::Integer);
+    }
+}
+
+// The history is written by the writer thread while the process goes on; a
+// kill at any moment of it leaves the last list that committed, whole.
+TEST_F(DefaultsStoreTest, AKillDuringAHistoryWriteKeepsTheLastCommittedList) {
+    for (const int delayMs : {0, 2, 10}) {
+        SCOPED_TRACE(delayMs);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        QProcess writer;
+        writer.start(DEFAULTS_WRITER, {"--history", path()});
+        ASSERT_TRUE(writer.waitForStarted());
+        int last = 0;
+        QByteArray pending;
+        while (last < 15 && writer.waitForReadyRead(20000)) {
+            pending += writer.readAllStandardOutput();
+            const qsizetype nl = pending.lastIndexOf('\n');
+            if (nl < 0) continue;
+            const QByteArray lines = pending.left(nl);
+            pending.remove(0, nl + 1);
+            last = lines.mid(lines.lastIndexOf('\n') + 1).toInt();
+        }
+        ASSERT_GE(last, 15) << writer.readAllStandardError().toStdString();
+        // The list after the last one reported is being encoded or written now.
+        if (delayMs > 0) QThread::msleep(delayMs);
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+
+        DefaultsStore store(path(), quick());
+        EXPECT_TRUE(store.movedAsidePath().isEmpty());
+        bool damaged = true;
+        const auto records =
+            FocusRecord::decodeList(store.data("native.records").value_or(""), &damaged);
+        EXPECT_FALSE(damaged);
+        EXPECT_GE(records.size(), last);
+        ASSERT_FALSE(records.isEmpty());
+        EXPECT_EQ(records.first().id, QString("record-%1").arg(records.size()));
     }
 }
