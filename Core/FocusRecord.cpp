@@ -77,8 +77,19 @@ TitleSighting TitleSighting::fromJson(const json::Json& value) {
 
 FocusRecord::FocusRecord(QString id, Instant start) : id(std::move(id)), start(start) {}
 
-void FocusRecord::credit(const QString& app, Instant from, Instant to) {
+namespace {
+
+// Names and titles are kept in one Unicode form, so one name that reaches
+// Tolvi in two forms counts once. Costs nothing for text already in it.
+QString composed(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+}  // namespace
+
+void FocusRecord::credit(const QString& rawApp, Instant from, Instant to) {
     if (!(to > from)) return;
+    const QString app = composed(rawApp);
     const double seconds = to - from;
     apps[app] += seconds;
     if (!flow) flow.emplace();
@@ -92,9 +103,10 @@ void FocusRecord::credit(const QString& app, Instant from, Instant to) {
     flow->append(ActivitySpan{app, from, to});
 }
 
-void FocusRecord::sight(const QString& title, const QString& app) {
+void FocusRecord::sight(const QString& title, const QString& rawApp) {
+    const QString app = composed(rawApp);
     if (ActivityName::isTolvi(app) || ActivityName::isUnobserved(app)) return;
-    const std::optional<QString> topic = WindowTitle::topic(title, app);
+    const std::optional<QString> topic = WindowTitle::topic(composed(title), app);
     if (!topic) return;
     if (titles) {
         for (TitleSighting& sighting : *titles) {
@@ -256,8 +268,9 @@ json::Json FocusRecord::toJson() const {
     object["id"] = id.toStdString();
     object["start"] = json::fromInstant(start);
     json::Json seconds = json::Json::object();
+    // The map's keys are distinct: each is added without a search.
     for (auto it = apps.cbegin(); it != apps.cend(); ++it)
-        seconds[it.key().toStdString()] = it.value();
+        json::appendMember(seconds, it.key().toStdString(), it.value());
     object["apps"] = std::move(seconds);
     json::Json lines = json::Json::array();
     for (const QString& line : evidence) lines.push_back(line.toStdString());
@@ -292,7 +305,9 @@ FocusRecord FocusRecord::fromJson(const json::Json& value) {
     json::requireObject(seconds);
     for (auto it = seconds.begin(); it != seconds.end(); ++it) {
         const std::string& name = it.key();
-        record.apps.insert(QString::fromUtf8(name.data(), qsizetype(name.size())),
+        // Written in key order, so the end is the right place as a rule.
+        record.apps.insert(record.apps.cend(),
+                           QString::fromUtf8(name.data(), qsizetype(name.size())),
                            json::toDouble(it.value()));
     }
     for (const json::Json& line : requireArray(json::require(value, "evidence"))) {
@@ -328,7 +343,16 @@ json::Json FocusRecord::toJson(const QList<FocusRecord>& records) {
 }
 
 QByteArray FocusRecord::encodeList(const QList<FocusRecord>& records) {
-    return json::dump(toJson(records));
+    // Record by record, so only one record's tree exists at a time; the text
+    // is the same as the whole array's.
+    QByteArray out;
+    out.append('[');
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0) out.append(',');
+        out.append(records[i].encode());
+    }
+    out.append(']');
+    return out;
 }
 
 QList<FocusRecord> FocusRecord::listFromJson(const json::Json& value) {
@@ -386,35 +410,18 @@ bool splitArray(std::string_view text, QList<std::string_view>& elements) {
 }  // namespace
 
 QList<FocusRecord> FocusRecord::decodeList(const QByteArray& data, bool* damaged) {
+    // Element by element: one damaged record, or an array cut off in the
+    // middle, costs only what it touches, and only one record's tree exists
+    // at a time.
     QList<FocusRecord> records;
-    bool lost = false;
-    const auto keep = [&](const json::Json& item) {
+    QList<std::string_view> elements;
+    bool lost = !splitArray(std::string_view(data.constData(), size_t(data.size())), elements);
+    records.reserve(elements.size());
+    for (std::string_view element : elements) {
         try {
-            records.append(fromJson(item));
+            records.append(fromJson(json::parse(element)));
         } catch (const json::DecodeError&) {
             lost = true;
-        }
-    };
-    std::optional<json::Json> whole;
-    try {
-        whole = json::parse(data);
-    } catch (const json::DecodeError&) {
-    }
-    if (whole) {
-        if (whole->is_array()) {
-            for (const json::Json& item : *whole) keep(item);
-        } else {
-            lost = true;
-        }
-    } else {
-        lost = true;
-        QList<std::string_view> elements;
-        splitArray(std::string_view(data.constData(), size_t(data.size())), elements);
-        for (std::string_view element : elements) {
-            try {
-                keep(json::parse(element));
-            } catch (const json::DecodeError&) {
-            }
         }
     }
     if (damaged) *damaged = lost;

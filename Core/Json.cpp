@@ -2,30 +2,134 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace vorodudov::json {
 
 namespace {
 
-// Bracket depth outside strings, so hostile input cannot exhaust the stack.
-bool nestsTooDeep(std::string_view text) {
-    Structure structure;
-    for (char c : text) {
-        structure.step(c);
-        if (structure.depth() > kMaxDepth) return true;
+// Builds the value of JSON text in one pass. A member goes on the end of its
+// object as it comes, and a key that comes twice is settled when its object
+// closes (its first place, its last value, as the library's own parser
+// does): an object of n members costs O(n), where looking each key up as it
+// comes would cost O(n²) in an object that keeps its members' order.
+class Builder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit Builder(Json& root) : root_(root) {}
+
+    const std::string& error() const { return error_; }
+
+    bool null() { return put(nullptr) != nullptr; }
+    bool boolean(bool value) { return put(value) != nullptr; }
+    bool number_integer(number_integer_t value) { return put(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) { return put(value) != nullptr; }
+    bool number_float(number_float_t value, const string_t&) { return put(value) != nullptr; }
+    bool string(string_t& value) { return put(std::move(value)) != nullptr; }
+    bool binary(binary_t& value) { return put(Json::binary(std::move(value))) != nullptr; }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(string_t& key) {
+        // The value follows at once; it takes this place.
+        stack_.back()->get_ref<Json::object_t&>().emplace_back(std::move(key), nullptr);
+        return true;
     }
-    return false;
-}
+    bool end_object() {
+        settleDuplicates(stack_.back()->get_ref<Json::object_t&>());
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() {
+        stack_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+private:
+    // Where the value goes: the root, the end of the open array, or the
+    // member whose key came last. An open container is always the last
+    // element of its parent, so the pointers on the stack stay valid.
+    Json* put(Json value) {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& top = *stack_.back();
+        if (top.is_array()) {
+            auto& elements = top.get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        auto& members = top.get_ref<Json::object_t&>();
+        members.back().second = std::move(value);
+        return &members.back().second;
+    }
+
+    bool open(Json container) {
+        if (stack_.size() >= size_t(kMaxDepth)) {
+            error_ = "nested too deep";
+            return false;
+        }
+        stack_.push_back(put(std::move(container)));
+        return true;
+    }
+
+    static void settleDuplicates(Json::object_t& members) {
+        if (members.size() < 2) return;
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(members.size());
+        bool twice = false;
+        for (const auto& member : members) {
+            if (!seen.insert(member.first).second) {
+                twice = true;
+                break;
+            }
+        }
+        if (!twice) return;
+        Json::object_t settled;
+        std::unordered_map<std::string, size_t> place;
+        for (auto& member : members) {
+            const auto [it, fresh] = place.try_emplace(member.first, settled.size());
+            if (fresh) {
+                settled.emplace_back(member.first, std::move(member.second));
+            } else {
+                (settled.begin() + std::ptrdiff_t(it->second))->second = std::move(member.second);
+            }
+        }
+        members = std::move(settled);
+    }
+
+    Json& root_;
+    std::vector<Json*> stack_;
+    std::string error_;
+};
 
 }  // namespace
 
 Json parse(std::string_view text) {
-    if (nestsTooDeep(text)) throw DecodeError("nested too deep");
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw DecodeError(e.what());
+    Json root;
+    Builder builder(root);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        throw DecodeError(builder.error().empty() ? "not JSON" : builder.error());
     }
+    return root;
+}
+
+void appendMember(Json& object, std::string key, Json value) {
+    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
 QByteArray dump(const Json& value) {

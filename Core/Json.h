@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "Core/Instant.h"
@@ -58,11 +59,17 @@ private:
     bool escaped_ = false;
 };
 
-// Parses text; throws DecodeError for anything that is not JSON or nests too deep.
+// Parses text in linear time; throws DecodeError for anything that is not
+// JSON or nests too deep. A key that comes twice in an object keeps its first
+// place and takes its last value.
 Json parse(std::string_view text);
 inline Json parse(const QByteArray& data) {
     return parse(std::string_view(data.constData(), size_t(data.size())));
 }
+// Adds a member that `object` does not hold yet, in constant time (assigning
+// through `operator[]` looks at every member first). `object` must be an
+// object, and the key must be new to it.
+void appendMember(Json& object, std::string key, Json value);
 // Compact text of a value; text that is not valid UTF-8 is replaced, never thrown on.
 QByteArray dump(const Json& value);
 

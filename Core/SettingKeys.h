@@ -15,6 +15,8 @@ inline const SettingKey<QByteArray> records{"native.records"};
 // A history that could not be read, kept before anything overwrites it.
 inline const SettingKey<QByteArray> recordsUnreadable{"native.records.unreadable"};
 inline const SettingKey<QByteArray> activeRecord{"native.activeRecord"};
+// A running record that could not be read, kept before the next phase overwrites it.
+inline const SettingKey<QByteArray> activeRecordUnreadable{"native.activeRecord.unreadable"};
 
 // Switches that default to on: only a stored Boolean turns them off.
 inline const SettingKey<bool> recording{"native.recording", true, true};

@@ -9,6 +9,7 @@
 #include "Core/DefaultsStore.h"
 #include "Core/MusicLibrary.h"
 #include "Core/SettingKeys.h"
+#include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/AppBundle.h"
 
 using namespace vorodudov;
@@ -68,6 +69,10 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
     syncActivity();
     persist();
     lastObserved_ = observed();
+    sessionAtStart_ = session_;
+    recordingAtStart_ = recordingEnabled_;
+    // A store that another program held at launch is read once it frees.
+    connect(&store_, &DefaultsStore::loadedLate, this, &TolviModel::mergeLateStore);
 }
 
 TolviModel::~TolviModel() {
@@ -103,33 +108,79 @@ QNetworkAccessManager* TolviModel::network() const {
 
 // ---- storage ----
 
-void TolviModel::loadRecords() {
-    const auto data = store_.data(keys::records.key());
-    if (!data) return;
-    bool damaged = false;
-    records_ = FocusRecord::decodeList(*data, &damaged);
-    if (!damaged) return;
-    // Keep what could not be read before anything overwrites the history; an
-    // earlier copy is never replaced.
-    QString key = keys::recordsUnreadable.key();
-    for (int n = 2; store_.contains(key) && store_.data(key) != *data; ++n) {
-        key = keys::recordsUnreadable.key() + QLatin1Char('.') + QString::number(n);
+namespace {
+
+// The list's stored form, made where and when it is written.
+DefaultsStore::Encoder encoderOf(const QList<FocusRecord>& records) {
+    return [records] { return FocusRecord::encodeList(records); };
+}
+
+// A finished record takes its namesake's place, or goes to the front.
+void place(QList<FocusRecord>& list, const FocusRecord& record) {
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const FocusRecord& r) { return r.id == record.id; });
+    if (it != list.end()) {
+        *it = record;
+    } else {
+        list.prepend(record);
     }
-    store_.setData(key, *data);
+}
+
+// A cut-short record replaces its namesake only when it holds more time.
+void foldIn(QList<FocusRecord>& list, const FocusRecord& record) {
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const FocusRecord& r) { return r.id == record.id; });
+    if (it == list.end()) {
+        list.prepend(record);
+    } else if (record.total() > it->total()) {
+        *it = record;
+    }
+}
+
+std::optional<FocusRecord> decodeRecord(const DefaultsStore::Value& value) {
+    if (value.kind != DefaultsStore::Kind::Data) return std::nullopt;
+    return FocusRecord::decode(value.value.toByteArray());
+}
+
+}  // namespace
+
+void TolviModel::keepUnreadable(const SettingKey<QByteArray>& under,
+                                const DefaultsStore::Value& value) {
+    QString key = under.key();
+    for (int n = 2; store_.contains(key) && store_.value(key) != value; ++n) {
+        key = under.key() + QLatin1Char('.') + QString::number(n);
+    }
+    store_.setValue(key, value);
+}
+
+void TolviModel::loadRecords() {
+    const auto stored = store_.value(keys::records.key());
+    if (!stored) return;
+    bool damaged = true;
+    if (stored->kind == DefaultsStore::Kind::Data) {
+        records_ = FocusRecord::decodeList(stored->value.toByteArray(), &damaged);
+    }
+    if (!damaged) {
+        // Kept decoded here; the store need not hold the text as well.
+        store_.holdEncoded(keys::records.key(), encoderOf(records_));
+        recordsDirty_ = false;
+        return;
+    }
+    // Whatever could not be read, of whatever kind, is kept before anything
+    // overwrites the history; what did decode is stored again.
+    keepUnreadable(keys::recordsUnreadable, *stored);
 }
 
 void TolviModel::foldInActiveRecord() {
-    const auto data = store_.data(keys::activeRecord.key());
-    if (!data) return;
-    const auto record = FocusRecord::decode(*data);
-    if (!record) return;  // the key stays for a later version to read
-    const auto it = std::find_if(records_.begin(), records_.end(),
-                                 [&](const FocusRecord& r) { return r.id == record->id; });
-    if (it == records_.end()) {
-        records_.prepend(*record);
-    } else if (record->total() > it->total()) {
-        *it = *record;
+    const auto stored = store_.value(keys::activeRecord.key());
+    if (!stored) return;
+    const auto record = decodeRecord(*stored);
+    if (!record) {
+        // The key stays, but the next phase writes over it: keep a copy.
+        keepUnreadable(keys::activeRecordUnreadable, *stored);
+        return;
     }
+    foldIn(records_, *record);
     // The running record is dropped only once the list that holds it is stored.
     recordsDirty_ = true;
     persistRecords();
@@ -143,25 +194,92 @@ void TolviModel::persist() {
 }
 
 void TolviModel::persistRecords() {
-    if (recordsDirty_) {
-        recordsData_ = FocusRecord::encodeList(records_);
-        recordsDirty_ = false;
-    }
-    setting(keys::records).set(recordsData_);
+    if (!recordsDirty_) return;
+    // Encoded and written by the store's writer thread, after every write
+    // made before this one and before every write made after it.
+    store_.setEncoded(keys::records.key(), encoderOf(records_));
+    recordsDirty_ = false;
 }
 
 void TolviModel::handOver(const FocusRecord& record) {
     QList<FocusRecord> list = records_;
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const FocusRecord& r) { return r.id == record.id; });
-    if (it != list.end()) {
-        *it = record;
-    } else {
-        list.prepend(record);
-    }
+    place(list, record);
     if (list.size() > kRecordLimit) list.erase(list.begin() + kRecordLimit, list.end());
     setRecords(list);
     persist();
+}
+
+void TolviModel::mergeLateStore(const DefaultsStore::Overwritten& overwritten) {
+    // What the file held: under a key this run wrote, what it had before;
+    // under any other key, what the store holds now.
+    const auto onFile = [&](const QString& key) -> std::optional<DefaultsStore::Value> {
+        const auto it = overwritten.constFind(key);
+        return it != overwritten.cend() ? *it : store_.value(key);
+    };
+
+    // The history: the file's, with this run's finished records over it.
+    QList<FocusRecord> merged;
+    if (const auto stored = onFile(keys::records.key())) {
+        bool damaged = true;
+        if (stored->kind == DefaultsStore::Kind::Data) {
+            merged = FocusRecord::decodeList(stored->value.toByteArray(), &damaged);
+        }
+        if (damaged) keepUnreadable(keys::recordsUnreadable, *stored);
+    }
+    // The running record of the run before, cut short, and then this run's
+    // finished records, newer than both.
+    bool dropActive = false;
+    if (const auto stored = onFile(keys::activeRecord.key())) {
+        const auto& running = activityRecorder_->current();
+        if (const auto record = decodeRecord(*stored)) {
+            if (!running || running->id != record->id) foldIn(merged, *record);
+            // Under a key this run did not write, it is the file's to drop.
+            dropActive = !overwritten.contains(keys::activeRecord.key());
+        } else {
+            keepUnreadable(keys::activeRecordUnreadable, *stored);
+        }
+    }
+    for (auto it = records_.crbegin(); it != records_.crend(); ++it) place(merged, *it);
+    if (merged.size() > kRecordLimit) merged.erase(merged.begin() + kRecordLimit, merged.end());
+    setRecords(merged);
+
+    // The timer and the recording switch, when the user has not touched them.
+    if (session_ == sessionAtStart_) {
+        if (const auto stored = onFile(keys::session.key());
+            stored && stored->kind == DefaultsStore::Kind::Data) {
+            if (auto session = FocusSession::decode(stored->value.toByteArray())) {
+                session->finish(clock_.now());
+                setSession(*session);
+                normalizeSelection();
+            }
+        }
+    }
+    if (recordingEnabled_ == recordingAtStart_) {
+        const auto stored = onFile(keys::recording.key());
+        setRecordingEnabled(stored && stored->kind == DefaultsStore::Kind::Boolean
+                                ? stored->value.toBool()
+                                : keys::recording.fallback);
+    }
+    // The other settings are written only when the user changes them: the
+    // store holds the file's value unless the user chose this run.
+    setDetailsEnabled(setting(keys::details).value());
+    if (const bool breakMusic = setting(keys::breakMusic).value(); breakMusic != breakMusic_)
+        setBreakMusic(breakMusic);
+    if (const bool repeat = setting(keys::repeatOne).value(); repeat != repeatOne_)
+        setRepeatOne(repeat);
+    if (const bool sound = setting(keys::completionSound).value(); sound != completionSound_)
+        setCompletionSound(sound);
+    if (const bool on = setting(keys::notifications).value(); on != notificationsEnabled_) {
+        assign(notificationsEnabled_, on, &TolviModel::notificationsEnabledChanged);
+        scheduleNotification();
+    }
+    setLanguage(AppLanguage::current());
+
+    if (!activityRecorder_->current()) handInStoredRecord();
+    syncActivity();
+    recordsDirty_ = true;
+    persist();
+    if (dropActive) setting(keys::activeRecord).remove();
 }
 
 void TolviModel::setRecords(const QList<FocusRecord>& records) {

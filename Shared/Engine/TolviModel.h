@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
 #include "Core/FocusRecord.h"
 #include "Core/FocusSession.h"
 #include "Core/Instant.h"
@@ -25,7 +26,6 @@ class QNetworkAccessManager;
 namespace vorodudov {
 class CompletionNotificationService;
 class CompletionNotifications;
-class DefaultsStore;
 class MusicLibrary;
 }  // namespace vorodudov
 
@@ -230,6 +230,14 @@ private:
     void foldInActiveRecord();
     void setRecords(const QList<vorodudov::FocusRecord>& records);
     void persistRecords();
+    // Keeps a stored value that could not be read under `under` (or a
+    // numbered key beside it), never replacing an earlier copy.
+    void keepUnreadable(const vorodudov::SettingKey<QByteArray>& under,
+                        const vorodudov::DefaultsStore::Value& value);
+    // The store was busy at launch and has been read now: its history, its
+    // running record and the settings the user has not changed meanwhile
+    // come in, merged with what this run did.
+    void mergeLateStore(const vorodudov::DefaultsStore::Overwritten& overwritten);
 
     Services services_;
     vorodudov::Clock& clock_;
@@ -243,9 +251,11 @@ private:
     bool showLibrary_ = false;
     bool dialEditing_ = false;
     QList<vorodudov::FocusRecord> records_;
-    // The stored form of the records, encoded again only after they change.
-    QByteArray recordsData_;
+    // The records changed since they were last stored.
     bool recordsDirty_ = true;
+    // What creation ended with, so a store read late knows what the user changed.
+    vorodudov::FocusSession sessionAtStart_;
+    bool recordingAtStart_ = true;
     bool recordingEnabled_ = true;
     bool detailsEnabled_ = false;
     bool notificationsEnabled_ = true;

@@ -245,6 +245,25 @@ TEST(FocusRecord, SightingCountsTopicsUpToTheCap) {
     EXPECT_EQ(record.titles->first().count, std::numeric_limits<std::int64_t>::max());
 }
 
+// Text from the desktop may come composed or decomposed: a name or a title
+// counts once whatever form it came in.
+TEST(FocusRecord, NamesAndTitlesAreKeptInOneUnicodeForm) {
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    ASSERT_NE(composed, decomposed);
+    FocusRecord record(kStart, Instant(0));
+    record.credit(composed, Instant(0), Instant(5));
+    record.credit(decomposed, Instant(5), Instant(9));
+    EXPECT_EQ(record.apps.keys(), QStringList{composed});
+    EXPECT_DOUBLE_EQ(record.apps.value(composed), 9);
+    ASSERT_EQ(record.flow->size(), 1);
+
+    record.sight(QString::fromUtf8("M\u00e9mo \u2014 ") + decomposed, composed);
+    record.sight(QString::fromUtf8("Me\u0301mo"), decomposed);
+    ASSERT_TRUE(record.titles);
+    EXPECT_EQ(*record.titles, (QList<TitleSighting>{{QString::fromUtf8("M\u00e9mo"), 2}}));
+}
+
 // ---- JSON ----
 
 TEST(FocusRecordJson, WritesTheStoredFormInKeyOrder) {
@@ -310,6 +329,25 @@ TEST(FocusRecordJson, OptionalKeysMissingOrNullAndUnknownKeys) {
     ASSERT_TRUE(empty);
     ASSERT_TRUE(empty->titles && empty->flow);
     EXPECT_TRUE(empty->titles->isEmpty() && empty->flow->isEmpty());
+}
+
+// A key that comes twice keeps its first place and takes its last value, in
+// small objects and in large ones alike.
+TEST(FocusRecordJson, AKeyTwiceKeepsItsFirstPlaceAndItsLastValue) {
+    const auto record = FocusRecord::decode(
+        R"({"id":"A","start":1,"apps":{"X":1,"Y":2,"X":3},"evidence":[],"summary":"","id":"B"})");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->id, "B");
+    EXPECT_EQ(record->apps, (QMap<QString, double>{{"X", 3}, {"Y", 2}}));
+
+    QByteArray many = R"({"id":"M","start":1,"evidence":[],"summary":"","apps":{)";
+    for (int i = 0; i < 5000; ++i) many += "\"App " + QByteArray::number(i) + "\":1,";
+    many += R"("App 7":2.5}})";
+    const auto large = FocusRecord::decode(many);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->apps.size(), 5000);
+    EXPECT_DOUBLE_EQ(large->apps.value("App 7"), 2.5);
+    EXPECT_EQ(FocusRecord::decode(large->encode()), large);
 }
 
 TEST(FocusRecordJson, AnyMissingKeyOrWrongTypeFailsTheWholeRecord) {

@@ -174,12 +174,58 @@ TEST_F(ModelState, CutShortRecordMakesA101stUntilTheNextHandOver) {
     EXPECT_EQ(storedRecords().size(), 100);
 }
 
-TEST_F(ModelState, UndecodableActiveRecordStays) {
-    store->setData("native.records", FocusRecord::encodeList({record("r0", 20)}));
-    store->setData("native.activeRecord", "{\"id\":");
-    auto model = makeModel();
-    EXPECT_EQ(ids(model->records()), QStringList{"r0"});
-    EXPECT_EQ(store->data("native.activeRecord"), QByteArray("{\"id\":"));
+// A history or a running record that cannot be read, whatever its kind, is
+// kept under its ".unreadable" key before anything writes over it.
+TEST_F(ModelState, UnreadableStoredRecordsAreKeptBeforeAnythingOverwritesThem) {
+    using Value = DefaultsStore::Value;
+    using Kind = DefaultsStore::Kind;
+    const QByteArray good = FocusRecord::encodeList({record("r0", 20)});
+    struct Case {
+        const char* name;
+        std::optional<Value> records;
+        std::optional<Value> active;
+        QStringList expectedIDs;
+    };
+    const Case cases[] = {
+        {"history as a text", Value{Kind::Text, QString::fromLatin1(good)}, {}, {}},
+        {"history as an integer", Value{Kind::Integer, qint64(5)}, {}, {}},
+        {"history as a double", Value{Kind::Real, 1.5}, {}, {}},
+        {"history as a Boolean", Value{Kind::Boolean, true}, {}, {}},
+        {"running record cut off",
+         Value{Kind::Data, good},
+         Value{Kind::Data, QByteArray("{\"id\":")},
+         {"r0"}},
+        {"running record as a text",
+         Value{Kind::Data, good},
+         Value{Kind::Text, QString::fromLatin1(record("cut", 5).encode())},
+         {"r0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"native.records", "native.records.unreadable",
+                                "native.activeRecord", "native.activeRecord.unreadable"}) {
+            store->remove(key);
+        }
+        if (c.records) store->setValue("native.records", *c.records);
+        if (c.active) store->setValue("native.activeRecord", *c.active);
+        auto model = makeModel();
+        EXPECT_EQ(ids(model->records()), c.expectedIDs);
+        EXPECT_EQ(ids(storedRecords()), c.expectedIDs);
+        if (c.records->kind != Kind::Data) {
+            EXPECT_EQ(store->value("native.records.unreadable"), c.records);
+        }
+        if (c.active) {
+            EXPECT_EQ(store->value("native.activeRecord.unreadable"), c.active);
+            // The key itself stays for a later version to read.
+            EXPECT_EQ(store->value("native.activeRecord"), c.active);
+            // The next phase writes over it; the copy stays.
+            model->start();
+            clock.advance(5);
+            model->tick();
+            EXPECT_NE(store->value("native.activeRecord"), c.active);
+            EXPECT_EQ(store->value("native.activeRecord.unreadable"), c.active);
+        }
+    }
 }
 
 TEST_F(ModelState, HandOverReplacesInPlaceOrInsertsAtTheFront) {

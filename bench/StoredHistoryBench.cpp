@@ -1,0 +1,193 @@
+// The stored history under load: a record that holds a very large number of
+// application names, the main thread's share of a finished phase with a full
+// history of detailed records, and the resident memory of an engine process
+// idle, holding that history, and with screen details on (the real
+// recognizer, after one reading).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+
+#include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
+#include "Core/SettingKeys.h"
+#include "Linux/Platform/Tesseract/TextRecognizerModule.h"
+#include "Shared/Engine/TolviModel.h"
+#include "bench/ProcessUsage.h"
+#include "tests/support/ModelHarness.h"
+
+using namespace vorodudov;
+using namespace tolvi;
+
+namespace {
+
+// A record of a long detailed phase: 200 spans over eight applications, 60
+// counted titles and 100 lines of screen text, about 53 KB stored.
+FocusRecord detailedRecord(int n, Instant start) {
+    FocusRecord r(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0')), start);
+    Instant t = start;
+    for (int i = 0; i < 200; ++i) {
+        r.credit(QStringLiteral("Application %1").arg(i % 8), t, t + 7.5);
+        t += 8.0;
+    }
+    r.titles.emplace();
+    for (int i = 0; i < 60; ++i) {
+        r.titles->append(
+            {QStringLiteral("Quarterly planning document, draft %1 of record %2").arg(i).arg(n),
+             i + 1});
+    }
+    for (int i = 0; i < 100; ++i) {
+        r.evidence << QStringLiteral("Recognized line %1 of record %2 · %3")
+                          .arg(i)
+                          .arg(n)
+                          .arg(QString(340, QChar(u'a' + i % 26)));
+    }
+    return r;
+}
+
+QList<FocusRecord> detailedHistory() {
+    QList<FocusRecord> list;
+    for (int i = 0; i < TolviModel::kRecordLimit; ++i)
+        list << detailedRecord(i, Instant(700000000.0 + i * 3600.0));
+    return list;
+}
+
+void BM_DecodeRecordWithManyNames(benchmark::State& state) {
+    FocusRecord r(QStringLiteral("many"), Instant(0));
+    for (int64_t i = 0; i < state.range(0); ++i)
+        r.apps.insert(QStringLiteral("Application number %1").arg(i), 1.5);
+    const QByteArray data = r.encode();
+    for (auto _ : state) {
+        const auto decoded = FocusRecord::decode(data);
+        if (!decoded || decoded->apps.size() != r.apps.size())
+            state.SkipWithError("the record did not decode");
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["bytes"] = double(data.size());
+}
+BENCHMARK(BM_DecodeRecordWithManyNames)
+    ->Arg(40'000)
+    ->Arg(300'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_EncodeRecordWithManyNames(benchmark::State& state) {
+    FocusRecord r(QStringLiteral("many"), Instant(0));
+    for (int64_t i = 0; i < state.range(0); ++i)
+        r.apps.insert(QStringLiteral("Application number %1").arg(i), 1.5);
+    for (auto _ : state) benchmark::DoNotOptimize(r.encode());
+}
+BENCHMARK(BM_EncodeRecordWithManyNames)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the main thread spends when a focus phase with recording on ends
+// while the history holds 100 detailed records: the recorder finishes the
+// record and the model takes it and stores the list.
+void BM_FinishWithFullHistory(benchmark::State& state) {
+    test::ModelHarness h;
+    h.store->setData(keys::records.key(), FocusRecord::encodeList(detailedHistory()));
+    h.workspace.setFront(test::FakeWorkspace::app(QStringLiteral("Editor")));
+    auto model = h.makeModel();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->start();
+        h.clock.advance(30);
+        model->tick();
+        state.ResumeTiming();
+        model->pause();
+        state.PauseTiming();
+        h.store->waitForWrites();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FinishWithFullHistory)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// ---- resident memory of an engine process ----
+
+void settle(int ms) {
+    const auto deadline = QDeadlineTimer(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+// In the child: a model on the store in `folder`, settled, then its resident
+// size. With `details`, a focus phase runs with screen details on and the
+// real recognizer reads one window picture first.
+int probe(const QString& folder, bool details) {
+    test::ModelHarness h;
+    h.store = std::make_unique<DefaultsStore>(folder + QStringLiteral("/defaults.sqlite3"));
+    std::unique_ptr<TextRecognizerModule> recognizer;
+    if (details) recognizer = std::make_unique<TextRecognizerModule>();
+    auto model = h.makeModel([&](TolviModel::Services& s) {
+        if (recognizer) s.recognizer = recognizer.get();
+    });
+    if (details) {
+        QImage page(800, 600, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        h.workspace.setFront(test::FakeWorkspace::app(QStringLiteral("Editor")));
+        h.capture.setPicture(
+            WindowPicture{QStringLiteral("Editor"), QStringLiteral("Notes"), page});
+        model->setDetailsEnabled(true);
+        model->start();
+        h.clock.advance(2);
+        model->tick();
+        settle(4000);
+    }
+    settle(1500);
+    h.store->waitForWrites();
+    const auto [rss, peak] = bench::residentMemory();
+    std::printf("%.1f %.1f %lld\n", rss, peak, static_cast<long long>(model->records().size()));
+    return 0;
+}
+
+void reportResidentMemory(const char* self) {
+    QTemporaryDir withDetails;
+    QTemporaryDir idle;
+    QTemporaryDir full;
+    qsizetype stored = 0;
+    {
+        DefaultsStore store(full.path() + QStringLiteral("/defaults.sqlite3"));
+        const QByteArray data = FocusRecord::encodeList(detailedHistory());
+        stored = data.size();
+        store.setData(keys::records.key(), data);
+        store.waitForWrites();
+    }
+    const auto run = [&](const char* label, const QString& folder, bool details = false) {
+        QProcess child;
+        child.start(
+            QString::fromLocal8Bit(self),
+            {details ? QStringLiteral("--probe-details") : QStringLiteral("--probe"), folder});
+        child.waitForFinished(60'000);
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+        std::printf("Engine resident memory, %s: %s MiB (peak %s MiB, %s records)\n", label,
+                    out.value(0).constData(), out.value(1).constData(), out.value(2).constData());
+    };
+    run("idle", idle.path());
+    std::printf("History of 100 detailed records: %.1f MiB stored\n", stored / 1048576.0);
+    run("with 100 detailed records", full.path());
+    run("with screen details on", withDetails.path(), true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--probe") == 0)
+        return probe(QString::fromLocal8Bit(argv[2]), false);
+    if (argc == 3 && qstrcmp(argv[1], "--probe-details") == 0)
+        return probe(QString::fromLocal8Bit(argv[2]), true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    reportResidentMemory(argv[0]);
+    return 0;
+}
