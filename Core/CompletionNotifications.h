@@ -92,6 +92,14 @@ public:
     virtual void add(const CompletionNotification& notification, AddHandler done) = 0;
     // Withdraws the pending notifications with these identifiers.
     virtual void remove(const QStringList& ids) = 0;
+
+    // Told of a phase end that the service was to mark with a sound and
+    // could not: the post failed (no server, an error, no answer), or the
+    // desktop shows notifications without sound. The application then marks
+    // the end with its own sound. Called on the main thread; a service that
+    // never fails this way need not keep it.
+    using UnheardHandler = std::function<void()>;
+    virtual void setUnheard(UnheardHandler handler) { (void)handler; }
 };
 
 // Decides which end-of-phase notification the service should hold, and keeps

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 #include "Core/DefaultsStore.h"
 #include "Linux/Platform/Portal/DesktopPortalSettings.h"
@@ -13,6 +14,7 @@
 #include "Linux/Platform/X11/X11Workspace.h"
 #include "Linux/Platform/Xdg/AutostartLoginItem.h"
 #include "Linux/Platform/Xdg/DesktopNotificationSettings.h"
+#include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/AppBundle.h"
 #include "Shared/Engine/MediaPlayerFactory.h"
 #include "Shared/Engine/MprisNowPlaying.h"
@@ -68,6 +70,20 @@ Workspace& PlatformServices::workspace() {
     return x11Workspace();
 }
 
+void PlatformServices::followActiveWindows(ActivityRecorder& recorder) {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (gui == nullptr) {
+        recorder.setForeground(false);
+        return;
+    }
+    // On X11 the application is active while one of its windows has the focus.
+    recorder.setForeground(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    QObject::connect(gui, &QGuiApplication::applicationStateChanged, &recorder,
+                     [&recorder](Qt::ApplicationState state) {
+                         recorder.setForeground(state == Qt::ApplicationActive);
+                     });
+}
+
 TolviModel& TolviModel::shared() {
     static TolviModel* const model = [] {
         static MediaPlayerFactory players;
@@ -96,8 +112,9 @@ TolviModel& TolviModel::shared() {
         services.capture = &capture;
         services.recognizer = &recognizer;
         auto* made = new TolviModel(services);
-        // While the studio window is in front, the chime marks a phase end
-        // and a notification whose time comes stays unshown.
+        // While a Tolvi window is in front, the chime marks a phase end and
+        // a notification whose time comes stays unshown.
+        PlatformServices::followActiveWindows(made->activityRecorder());
         notifications->setForeground([made] { return made->foreground(); });
         return made;
     }();

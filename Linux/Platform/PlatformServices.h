@@ -9,6 +9,7 @@ class DefaultsStore;
 namespace tolvi {
 
 class AppIconSource;
+class ActivityRecorder;
 class LoginItem;
 class ScreenPermission;
 class PortalSettings;
@@ -43,6 +44,12 @@ SingleInstance& singleInstance();
 
 // The desktop the recorder watches: the front window, sleep and wake.
 Workspace& workspace();
+
+// Keeps the recorder's "a Tolvi window is in front" flag, which decides
+// whether the chime or a notification marks a phase end, true exactly while
+// one of this process's windows is active. Without a GUI application no
+// window can be, and it stays false.
+void followActiveWindows(ActivityRecorder& recorder);
 
 }  // namespace PlatformServices
 

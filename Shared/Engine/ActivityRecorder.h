@@ -51,7 +51,8 @@ public:
     const std::optional<vorodudov::FocusRecord>& current() const { return current_; }
     void setCurrent(std::optional<vorodudov::FocusRecord> record);
 
-    // Whether the studio window's scene is active; true until it first says.
+    // Whether a Tolvi window is active (the studio window's scene); false
+    // until one is.
     bool foreground() const { return foreground_; }
     void setForeground(bool value);
 
@@ -100,7 +101,7 @@ private:
 
     Completed completed_;
     std::optional<vorodudov::FocusRecord> current_;
-    bool foreground_ = true;
+    bool foreground_ = false;
     QString observedApp_;
     std::optional<vorodudov::Instant> previous_;
     std::optional<vorodudov::Instant> until_;

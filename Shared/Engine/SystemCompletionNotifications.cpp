@@ -31,9 +31,12 @@ const QString SystemCompletionNotifications::soundName = QStringLiteral("message
 
 namespace {
 
-// Long enough for a busy desktop, short enough that a hung server does not
-// hold a notification back for the bus's default 25 seconds.
-constexpr int kCallTimeoutMs = 10000;
+// A post marks a phase end that is happening now: a server that has not
+// answered by then is taken as failed, and Tolvi's own sound marks the end.
+constexpr int kPostTimeoutMs = 3000;
+// A failed question to the server answers a permission request asked this
+// soon after it, instead of a second wait.
+constexpr qint64 kFailureReuseMs = 2000;
 // How many marked phase ends are remembered against a second posting.
 constexpr qsizetype kDeliveredMemory = 8;
 
@@ -76,25 +79,48 @@ void SystemCompletionNotifications::whenAnswered(
     });
 }
 
+void SystemCompletionNotifications::askServer(std::function<void(const QDBusMessage& reply)> done,
+                                              bool reuseFailure) {
+    if (reuseFailure && lastFailure_ && lastFailureAge_.elapsed() < kFailureReuseMs) {
+        QMetaObject::invokeMethod(
+            this, [reply = *lastFailure_, done = std::move(done)] { done(reply); },
+            Qt::QueuedConnection);
+        return;
+    }
+    whenAnswered(
+        bus_.asyncCall(call(QStringLiteral("GetServerInformation")), int(callTimeout_.count())),
+        [this, done = std::move(done)](const QDBusMessage& reply) {
+            if (reply.type() == QDBusMessage::ReplyMessage) {
+                lastFailure_.reset();
+            } else {
+                lastFailure_ = reply;
+                lastFailureAge_.start();
+            }
+            done(reply);
+        });
+}
+
 void SystemCompletionNotifications::authorization(AuthorizationHandler done) {
-    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetServerInformation")), kCallTimeoutMs),
-                 [done = std::move(done)](const QDBusMessage& reply) {
-                     done(reply.type() == QDBusMessage::ReplyMessage
-                              ? CompletionAuthorization::authorized
-                              : CompletionAuthorization::notDetermined);
-                 });
+    askServer(
+        [done = std::move(done)](const QDBusMessage& reply) {
+            done(reply.type() == QDBusMessage::ReplyMessage
+                     ? CompletionAuthorization::authorized
+                     : CompletionAuthorization::notDetermined);
+        },
+        false);
 }
 
 void SystemCompletionNotifications::requestAuthorization(PermissionHandler done) {
     // There is no prompt on this desktop: a server that answers may be used.
-    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetServerInformation")), kCallTimeoutMs),
-                 [done = std::move(done)](const QDBusMessage& reply) {
-                     if (reply.type() == QDBusMessage::ReplyMessage) {
-                         done(CompletionPermission{true, {}});
-                     } else {
-                         done(CompletionPermission{false, errorFrom(QDBusError(reply))});
-                     }
-                 });
+    askServer(
+        [done = std::move(done)](const QDBusMessage& reply) {
+            if (reply.type() == QDBusMessage::ReplyMessage) {
+                done(CompletionPermission{true, {}});
+            } else {
+                done(CompletionPermission{false, errorFrom(QDBusError(reply))});
+            }
+        },
+        true);
 }
 
 QString SystemCompletionNotifications::title(const CompletionNotification& n) {
@@ -120,7 +146,7 @@ void SystemCompletionNotifications::add(const CompletionNotification& n, AddHand
                     body(n), {}};
     adding_.insert(n.id());
     const bool sound = n.sound();
-    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs),
+    whenAnswered(bus_.asyncCall(call(QStringLiteral("GetCapabilities")), int(callTimeout_.count())),
                  [this, request = std::move(request), sound,
                   done = std::move(done)](const QDBusMessage& reply) mutable {
                      adding_.remove(request.id);
@@ -134,6 +160,8 @@ void SystemCompletionNotifications::add(const CompletionNotification& n, AddHand
                              ? QStringList()
                              : reply.arguments().constFirst().toStringList();
                      request.hints.insert(QStringLiteral("desktop-entry"), desktopEntry());
+                     request.sound = sound;
+                     request.serverSounds = capabilities.contains(QStringLiteral("sound"));
                      if (!sound) {
                          request.hints.insert(QStringLiteral("suppress-sound"), true);
                      } else if (capabilities.contains(QStringLiteral("sound"))) {
@@ -190,12 +218,36 @@ void SystemCompletionNotifications::deliver(const Request& r) {
     if (delivered_.size() > kDeliveredMemory) delivered_.removeFirst();
     if (inFront_ && inFront_()) return;
 
+    // A server that plays no sound shows the notification silently: Tolvi's
+    // own sound goes with it. Otherwise the sound waits on the post.
+    if (r.sound && !r.serverSounds) tellUnheard();
+    const bool soundsWithPost = r.sound && r.serverSounds;
     QDBusMessage message = call(QStringLiteral("Notify"));
     message << QStringLiteral("Tolvi") << uint(0) << QString() << r.title << r.body << QStringList()
             << r.hints << int(-1);
-    whenAnswered(bus_.asyncCall(message, kCallTimeoutMs), [](const QDBusMessage& reply) {
-        if (reply.type() != QDBusMessage::ReplyMessage) log(errorFrom(QDBusError(reply)));
-    });
+    whenAnswered(bus_.asyncCall(message, postTimeoutMs()),
+                 [this, soundsWithPost](const QDBusMessage& reply) {
+                     if (reply.type() == QDBusMessage::ReplyMessage) return;
+                     log(errorFrom(QDBusError(reply)));
+                     if (soundsWithPost) tellUnheard();
+                 });
+}
+
+void SystemCompletionNotifications::tellUnheard() {
+    if (unheard_) unheard_();
+}
+
+void SystemCompletionNotifications::setUnheard(UnheardHandler handler) {
+    unheard_ = std::move(handler);
+}
+
+void SystemCompletionNotifications::setCallTimeout(std::chrono::milliseconds timeout) {
+    callTimeout_ = std::clamp(timeout, std::chrono::milliseconds(1),
+                              std::chrono::milliseconds(std::chrono::minutes(1)));
+}
+
+int SystemCompletionNotifications::postTimeoutMs() const {
+    return int(std::min<std::int64_t>(callTimeout_.count(), kPostTimeoutMs));
 }
 
 void SystemCompletionNotifications::arm() {

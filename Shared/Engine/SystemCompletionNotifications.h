@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
@@ -9,12 +11,12 @@
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "Core/CompletionNotifications.h"
 #include "Core/Instant.h"
 
 class QDBusError;
-class QDBusMessage;
 class QDBusPendingCall;
 
 namespace tolvi {
@@ -53,6 +55,9 @@ public:
     // A request whose end has come is posted rather than dropped: the phase
     // ended, and the caller counted on the notification to mark it.
     void remove(const QStringList& ids) override;
+    // Told when a post that was to sound fails, and right away when the
+    // server shows it without sound.
+    void setUnheard(UnheardHandler handler) override;
 
     // While this answers true (the studio window is in front), a notification
     // whose time comes is not shown: the application's own sound marks the end.
@@ -62,6 +67,9 @@ public:
     void setWallClockCheck(std::chrono::milliseconds interval);
     // Identifiers of the requests waiting for their time, soonest first.
     QStringList pendingIdentifiers() const;
+    // How long a question to the server waits for its answer; a post waits
+    // at most a few seconds of it, as the phase end it marks is now.
+    void setCallTimeout(std::chrono::milliseconds timeout);
 
     // Writes a notification failure to the log category "completion-notifications".
     static void log(const vorodudov::CompletionNotificationError& error);
@@ -81,6 +89,9 @@ private:
         QString title;
         QString body;
         QVariantMap hints;
+        // A sound was asked for, and the server can play one.
+        bool sound = false;
+        bool serverSounds = false;
     };
 
     QDBusMessage call(const QString& method) const;
@@ -91,9 +102,20 @@ private:
     void deliver(const Request& request);
     void arm();
 
+    // Asks the server whether it answers; a failure is kept for a moment,
+    // so a permission request right after a failed question fails at once
+    // rather than waiting a second time for a server that does not answer.
+    void askServer(std::function<void(const QDBusMessage& reply)> done, bool reuseFailure);
+    void tellUnheard();
+    int postTimeoutMs() const;
+
     const vorodudov::Clock& clock_;
     QDBusConnection bus_;
     std::function<bool()> inFront_;
+    UnheardHandler unheard_;
+    std::chrono::milliseconds callTimeout_{std::chrono::seconds(10)};
+    std::optional<QDBusMessage> lastFailure_;
+    QElapsedTimer lastFailureAge_;
     std::chrono::milliseconds wallClockCheck_{std::chrono::seconds(10)};
     QList<Request> pending_;
     // Adds waiting for the server, and those withdrawn meanwhile.

@@ -48,13 +48,17 @@ private:
 void TolviModel::makeCompletionNotifications() {
     std::shared_ptr<CompletionNotificationService> service = services_.notifications;
     if (!service) service = std::make_shared<UnavailableNotifications>();
+    // A phase end the desktop could not mark audibly gets the chime.
+    service->setUnheard([self = QPointer<TolviModel>(this)] {
+        if (self && self->completionSound_) self->playCompletionSound();
+    });
     completionNotifications_ =
         new CompletionNotifications(std::move(service), &SystemCompletionNotifications::log, this);
 }
 
 bool TolviModel::foreground() const {
-    // The recorder's flag, which the studio window sets; it starts true.
-    return activityRecorder_ == nullptr || activityRecorder_->foreground();
+    // The recorder's flag: false until a Tolvi window is active.
+    return activityRecorder_ != nullptr && activityRecorder_->foreground();
 }
 
 void TolviModel::scheduleNotification() {

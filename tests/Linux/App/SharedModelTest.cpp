@@ -38,11 +38,18 @@ TEST(SharedModel, RecordsTheWindowsInFront) {
     };
     model.start();
     const QString id = model.session().id;
-    // The model's own clock credits at least a second at a time.
-    EXPECT_TRUE(other.activate([&] { return seconds("SharedModelApp") > 0; }));
-    EXPECT_TRUE(TestWindowProcess::activate(quint32(own.winId()),
-                                            [&] { return seconds(ActivityName::tolvi) > 0; }));
+    // The model's own clock credits at least a second at a time. "A Tolvi
+    // window is in front" follows the desktop: the chime and the
+    // notifications go by it.
+    const ActivityRecorder& recorder = model.activityRecorder();
+    EXPECT_TRUE(
+        other.activate([&] { return seconds("SharedModelApp") > 0 && !recorder.foreground(); }));
+    EXPECT_TRUE(TestWindowProcess::activate(quint32(own.winId()), [&] {
+        return seconds(ActivityName::tolvi) > 0 && recorder.foreground();
+    }));
     model.pause();
+    // The history is written by the store's writer thread.
+    ASSERT_TRUE(tolvi::PlatformServices::store().waitForWrites());
 
     ASSERT_FALSE(model.records().isEmpty());
     const FocusRecord& record = model.records().first();

@@ -202,3 +202,72 @@ TEST_F(ModelNotificationBus, ActivateBringsARunningPhasesNotificationBack) {
     model->activate();
     ASSERT_TRUE(waitFor([&] { return !model->notificationsAllowed(); }));
 }
+
+// A phase end is never silent: when the desktop cannot mark it audibly, the
+// chime does, with the notification or in its place.
+TEST_F(ModelNotificationBus, APhaseEndTheDesktopCannotSoundGetsTheChime) {
+    struct Case {
+        const char* name;
+        QStringList capabilities;
+        std::function<void(FakeNotificationServer&)> atTheEnd;
+        bool serverLeaves;
+        int notifications;  // as the server saw them
+    };
+    const Case cases[] = {
+        {"a server that plays no sound", {"body"}, {}, false, 1},
+        {"a server that left before the end", {"body", "sound"}, {}, true, 0},
+        {"a server that answers the post with an error",
+         {"body", "sound"},
+         [](FakeNotificationServer& s) {
+             s.failWith("Notify", "org.freedesktop.DBus.Error.Failed", "no room");
+         },
+         false,
+         1},
+        {"a server that never answers the post",
+         {"body", "sound"},
+         [](FakeNotificationServer& s) { s.holdReplies(true); },
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        server = FakeNotificationServer::start(c.capabilities);
+        ASSERT_TRUE(server->registered());
+        rebuild();
+        service->setCallTimeout(std::chrono::milliseconds(400));
+        model->start();
+        ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+        if (c.atTheEnd) c.atTheEnd(*server);
+        if (c.serverLeaves) server.reset();
+        clock.set(*model->session().ends);
+        model->tick();
+        EXPECT_TRUE(waitFor([&] { return chimes() == 1; }));
+        if (server) {
+            EXPECT_TRUE(waitFor([&] { return posted() == c.notifications; }));
+            server->holdReplies(false);
+            server->releaseReplies();
+        }
+        QTest::qWait(600);  // past the post's timeout: the end is marked once
+        EXPECT_EQ(chimes(), 1);
+        if (server) {
+            EXPECT_EQ(posted(), c.notifications);
+        }
+    }
+}
+
+// A server that never answers is found out after one wait, not two: the
+// permission request that follows a failed question does not ask again.
+TEST_F(ModelNotificationBus, AServerThatNeverAnswersIsReportedAfterOneTimeout) {
+    service->setCallTimeout(std::chrono::milliseconds(400));
+    server->holdReplies(true);
+    model->enableSystemNotifications(true);
+    ASSERT_TRUE(waitFor([&] { return !model->notificationStatus().isEmpty(); }));
+    EXPECT_EQ(model->notificationStatus(),
+              "System notifications are unavailable. While Tolvi is open, a sound marks the end "
+              "of each session.");
+    EXPECT_EQ(server->calls(), QStringList{"GetServerInformation"});
+    EXPECT_FALSE(model->notificationsAllowed());
+    server->holdReplies(false);
+    server->releaseReplies();
+}

@@ -275,6 +275,8 @@ TEST_F(ModelNotifications, APhaseEndIsMarkedByTheChimeOrTheNotification) {
 
 TEST_F(ModelNotifications, AnAutomaticBreakGetsItsNotificationAndItsEndNone) {
     auto model = build();
+    // The studio window is in front: each end is marked by the chime.
+    model->activityRecorder().setForeground(true);
     FocusSession s = model->session();
     s.setPlan({25, 5, true});
     model->setSession(s);

@@ -270,10 +270,11 @@ TEST(ActivityRecorder, TellsItsObserversAndHandsEachRecordOverOnce) {
     RecorderHarness h;
     QSignalSpy current(h.recorder.get(), &ActivityRecorder::currentChanged);
     QSignalSpy foreground(h.recorder.get(), &ActivityRecorder::foregroundChanged);
-    EXPECT_TRUE(h.recorder->foreground());
+    // No Tolvi window is in front until one says so.
+    EXPECT_FALSE(h.recorder->foreground());
+    h.recorder->setForeground(false);
     h.recorder->setForeground(true);
-    h.recorder->setForeground(false);
-    h.recorder->setForeground(false);
+    h.recorder->setForeground(true);
     EXPECT_EQ(foreground.count(), 1);
 
     h.session.configure(FocusPhase::focus, 1);
