@@ -54,9 +54,17 @@ Bundle Bundle::main() {
 }
 
 QStringList Bundle::localizations() const {
+    // The catalogues compiled in never change: their folder is listed once,
+    // not at every text looked up with the system language.
+    static QHash<QString, QStringList> compiledIn;
+    const bool fixed = root_.startsWith(QLatin1String(":/"));
+    if (fixed) {
+        if (const auto it = compiledIn.constFind(root_); it != compiledIn.cend()) return *it;
+    }
     QStringList codes;
     const auto files = QDir(root_).entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
     for (const QString& file : files) codes << file.chopped(3);
+    if (fixed) compiledIn.insert(root_, codes);
     return codes;
 }
 

@@ -153,6 +153,9 @@ private:
     }
 
     void advance() {
+        // A reader told of the new file may have cancelled this download:
+        // its progress is not this download's to set any more.
+        if (cancelled_) return;
         completed_ = addBytes(completed_, asset_.bytes);
         library_->setProgress(double(completed_) / double(total_));
         ++index_;
@@ -209,8 +212,12 @@ private:
     void received() {
         if (cancelled_) return endFile(Error::cancelled());
         const QNetworkReply::NetworkError error = reply_->error();
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // A redirect that could not be followed (a loop, a host that does not
+        // answer) is a transport error, whatever status came before it.
+        const bool redirected = status.isValid() && status.toInt() >= 300 && status.toInt() < 400;
         const bool httpAnswered =
-            reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            status.isValid() && !(redirected && error != QNetworkReply::NoError);
         // An HTTP error status is the store's failure, not a transport error.
         if (httpAnswered && rejectsStatus(true)) {
             return endFile(Error::store(MusicLibrary::Failure::invalidResponse));

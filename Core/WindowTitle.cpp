@@ -57,68 +57,68 @@ bool hasLetter(const QString& text) {
     return false;
 }
 
-// `text` without its last `count` user-perceived characters.
-QString dropLast(const QString& text, qsizetype count) {
-    return leadingCharacters(text, std::max<qsizetype>(0, characterCount(text) - count));
-}
-
-// `text` without its first `count` user-perceived characters.
-QString dropFirst(const QString& text, qsizetype count) {
-    const QString head = leadingCharacters(text, count);
-    return text.mid(head.size());
-}
-
 }  // namespace
 
 std::optional<QString> WindowTitle::topic(const QString& title, const QString& app) {
     const QLocale locale = QLocale::system();
-    QString text = title.trimmed();
+    const QString trimmed = title.trimmed();
+    // What is left of the title: a view that shrinks from either end. Each
+    // test below looks at a name's length of it, never at the whole title, so
+    // a title that repeats a name many times (any web page can set one) costs
+    // time in proportion to its length.
+    QStringView text(trimmed);
 
-    QStringList names;
-    if (!app.isEmpty()) names.append(app);
-    for (const QString& name : fixedNames()) names.append(name);
-
-    // The lower-case forms of `text` change only when `text` does. Lowering
-    // them again at every test would make a title that repeats a name many
-    // times (any web page can set one) cost seconds.
-    QString lower = text.toLower();
-    QString localeLower = locale.toLower(text);
-    const auto changed = [&] {
-        lower = text.toLower();
-        localeLower = locale.toLower(text);
+    struct Name {
+        QString name;
+        QString lower;  // in the current locale
+        // Per separator: the separator and the name, and the name and the separator.
+        QStringList suffixes;
+        QStringList prefixes;
+    };
+    QList<Name> names;
+    QStringList all;
+    if (!app.isEmpty()) all.append(app);
+    for (const QString& name : fixedNames()) all.append(name);
+    for (const QString& name : std::as_const(all)) {
+        Name n{name, locale.toLower(name), {}, {}};
+        for (const QString& separator : separators()) {
+            n.suffixes.append(separator + name);
+            n.prefixes.append(name + separator);
+        }
+        names.append(std::move(n));
+    }
+    // Lower case may change the length of a text, but never beyond this.
+    const auto equalsName = [&](const Name& n) {
+        return text.size() <= 3 * n.name.size() + 3 && locale.toLower(text.toString()) == n.lower;
     };
 
     bool removed = true;
     while (removed) {
         removed = false;
-        for (const QString& name : names) {
-            const QString lowerName = name.toLower();
-            const QString localeLowerName = locale.toLower(name);
-            for (const QString& separator : separators()) {
-                if (localeLower == localeLowerName) {
-                    text.clear();
-                    changed();
+        for (const Name& n : std::as_const(names)) {
+            for (qsizetype i = 0; i < n.suffixes.size(); ++i) {
+                if (equalsName(n)) {
+                    text = QStringView();
                     break;
                 }
-                if (lower.endsWith(separator + lowerName)) {
-                    text = dropLast(text, characterCount(separator + name));
-                    changed();
+                if (text.endsWith(n.suffixes[i], Qt::CaseInsensitive)) {
+                    text.chop(n.suffixes[i].size());
                     removed = true;
                 }
-                if (lower.startsWith(lowerName + separator)) {
-                    text = dropFirst(text, characterCount(name + separator));
-                    changed();
+                if (text.startsWith(n.prefixes[i], Qt::CaseInsensitive)) {
+                    text = text.mid(n.prefixes[i].size());
                     removed = true;
                 }
             }
         }
     }
 
-    text = text.trimmed();
-    if (characterCount(text) < 2 || placeholders().contains(text.toLower()) || !hasLetter(text)) {
+    const QString topic = text.trimmed().toString();
+    if (characterCount(topic) < 2 || placeholders().contains(topic.toLower()) ||
+        !hasLetter(topic)) {
         return std::nullopt;
     }
-    return leadingCharacters(text, 80);
+    return leadingCharacters(topic, 80);
 }
 
 }  // namespace vorodudov

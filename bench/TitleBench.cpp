@@ -24,7 +24,8 @@ void BM_TopicRepeatedNames(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(WindowTitle::topic(title, "Google Chrome"));
     state.counters["chars"] = double(title.size());
 }
-BENCHMARK(BM_TopicRepeatedNames)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+// 256 repeats make a title of 4 KB, 6,400 one of 100 KB: the time grows with the length.
+BENCHMARK(BM_TopicRepeatedNames)->Arg(64)->Arg(256)->Arg(6400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

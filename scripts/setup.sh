@@ -43,5 +43,8 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# Another apt, or unattended upgrades on a fresh machine, may hold the
+# package manager's lock: wait for it rather than fail.
+lock_wait=(-o DPkg::Lock::Timeout=300)
+$sudo apt-get "${lock_wait[@]}" update -qq
+$sudo apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -122,8 +122,16 @@ void TolviModel::handleURL(const QString& address) {
     authority.truncate(end - authority.cbegin());
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     if (at >= 0) authority.remove(0, at + 1);
-    const qsizetype port = authority.indexOf(QLatin1Char(':'));
-    if (port >= 0) authority.truncate(port);
+    // A port, when there is one, is a number; anything else is no address.
+    if (const qsizetype port = authority.indexOf(QLatin1Char(':')); port >= 0) {
+        const QStringView digits = QStringView(authority).mid(port + 1);
+        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            })) {
+            return;
+        }
+        authority.truncate(port);
+    }
     const QString& host = authority;
     if (host == QLatin1String("start")) {
         start();

@@ -196,6 +196,29 @@ TEST_F(MusicDownloadTest, BadAnswersFailAndLeaveOnlyVerifiedFiles) {
              return r;
          },
          damaged},
+        {"a redirect that loops",
+         [](const QByteArray& good) {
+             const QString self =
+                 "/objects/" +
+                 MusicAsset(good.size(), MusicAsset::digest(good)).objectName(audioPath("b"));
+             R r = R::answer(302, QByteArray());
+             r.headers = {{"Location", self.toUtf8()}};
+             return r;
+         },
+         [](const Error& e) {
+             return e.kind == Error::Kind::network &&
+                    e.code == int(QNetworkReply::TooManyRedirectsError);
+         }},
+        {"a redirect to where nothing answers",
+         [](const QByteArray&) {
+             R r = R::answer(301, QByteArray());
+             r.headers = {{"Location", "http://127.0.0.1:1/objects/gone.m4a"}};
+             return r;
+         },
+         [](const Error& e) {
+             return e.kind == Error::Kind::network &&
+                    e.code == int(QNetworkReply::ConnectionRefusedError);
+         }},
         {"connection dropped half way",
          [](const QByteArray& good) {
              R r = R::answer(200, good);
@@ -297,6 +320,24 @@ TEST_F(MusicDownloadTest, CancelInTheMiddle) {
     EXPECT_TRUE(outcome->error->isCancelled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return left.count() == 1; }, 5'000));
     expectOnlyVerified({});
+}
+
+// A handler of `availableChanged` may cancel the download that just put a
+// file in place: the download stops there, with no progress left behind.
+TEST_F(MusicDownloadTest, ACancelFromAnAvailabilityHandlerStopsTheDownload) {
+    offer(audioPath("a"), content("a", 500));
+    offer(audioPath("b"), content("b", 700));
+    int cancels = 0;
+    QObject::connect(&library(), &MusicLibrary::availableChanged, &library(), [&] {
+        if (cancels++ == 0) library().cancel();
+    });
+    const auto error = run({downloadable("a"), downloadable("b")});
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isCancelled());
+    EXPECT_EQ(library().progress(), 0.0);
+    EXPECT_FALSE(library().downloading());
+    expectOnlyVerified({audioPath("a")});
+    EXPECT_FALSE(server_.requests().contains(objectPath(audioPath("b"))));
 }
 
 TEST_F(MusicDownloadTest, RemoveDuringADownloadCancelsIt) {

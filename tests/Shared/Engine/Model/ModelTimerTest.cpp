@@ -259,6 +259,13 @@ TEST_F(ModelTimer, UrlCommands) {
         {QStringList{"tolvi://start."}, false, false},
         {QStringList{" tolvi://start"}, false, false},
         {QStringList{"tolvi://startx"}, false, false},
+        // A port, when there is one, is a number.
+        {QStringList{"tolvi://start:8080"}, true, true},
+        {QStringList{"tolvi://user@start:1/x"}, true, true},
+        {QStringList{"tolvi://start:abc"}, false, false},
+        {QStringList{"tolvi://start:"}, false, false},
+        {QStringList{"tolvi://start:-1"}, false, false},
+        {QStringList{"tolvi://start:8080x"}, false, false},
         {QStringList{""}, false, false},
         {QStringList{QString(5000, QChar('x')) + ":/\x01//start"}, false, false},
     };
