@@ -104,7 +104,10 @@ QString Bundle::localizedString(const QString& key, std::int64_t count) const {
     // has (Qt would give the first form, English's singular).
     constexpr std::int64_t kLarge = 1'000'000'000;
     const int n = int(count < 0 ? kLarge : std::min(count, kLarge));
-    const QString text = translator->translate(kContext, source.constData(), nullptr, n);
+    QString text = translator->translate(kContext, source.constData(), nullptr, n);
+    // A plain text has one form only, which a count past the first form misses.
+    if (text.isEmpty())
+        text = translator->translate(kContext, source.constData(), nullptr, -1);
     return text.isEmpty() ? key : text;
 }
 
