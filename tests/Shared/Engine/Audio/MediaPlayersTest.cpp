@@ -144,11 +144,13 @@ TEST_P(LocalPlayerTest, storedTrackPlaysOnceToItsEnd) {
     EXPECT_FALSE(track->isPlaying());
     EXPECT_NEAR(track->currentTime(), 0.5, 0.05);
 
-    // Played through, it plays again from the start.
+    // Played through, it plays again from the start: the whole track again
+    // before it ends (a slow machine only makes that take longer).
+    QElapsedTimer again;
+    again.start();
     ASSERT_TRUE(track->play());
-    EXPECT_TRUE(
-        waitFor([&] { return track->currentTime() > 0.05 && track->currentTime() < 0.45; }));
     ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+    EXPECT_GE(again.elapsed(), 250);
 }
 
 TEST_P(LocalPlayerTest, repeatSwitchTakesEffectOnTheTrackThatPlays) {
