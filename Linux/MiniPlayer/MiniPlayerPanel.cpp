@@ -1,20 +1,277 @@
 #include "Linux/MiniPlayer/MiniPlayerPanel.h"
 
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/Setting.h"
+#include "Core/SettingKeys.h"
+#include "Linux/MiniPlayer/MiniArtwork.h"
+#include "Linux/MiniPlayer/MiniPlayer.h"
+#include "Linux/Platform/PlatformServices.h"
 #include "Shared/Engine/TolviModel.h"
 
 namespace tolvi {
 
+namespace rules = MiniPlayerRules;
+
+namespace {
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+xcb_connection_t* x11Connection() {
+    if (!onX11()) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t a = reply->atom;
+    free(reply);
+    return a;
+}
+
+// Whether a compositing manager runs on the default screen: then the corners
+// can be translucent; without one the window is cut to its rounded shape.
+bool compositing() {
+    xcb_connection_t* c = x11Connection();
+    if (!c) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Q_UNUSED(x11);
+    const int screen = 0;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = atom(c, name.constData());
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    free(reply);
+    return owned;
+}
+
+}  // namespace
+
+// The top-level window: it hosts the tile, keeps its rounded shape and hands
+// the first press into it, while another window has the focus, to the control.
+class MiniPlayerWindow : public QWidget {
+public:
+    MiniPlayerWindow(MiniPlayerPanel& panel, TolviModel& model, MiniArtwork& artwork)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          panel_(panel),
+          model_(model),
+          artwork_(artwork),
+          translucent_(compositing()) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setObjectName(QStringLiteral("miniPlayerWindow"));
+        if (translucent_) {
+            setAttribute(Qt::WA_TranslucentBackground);
+        } else {
+            setAutoFillBackground(false);
+        }
+        setMinimumSize(rules::kMinWidth, rules::kMinHeight);
+        setMaximumSize(rules::kMaxWidth, rules::kMaxHeight);
+        resize(rules::kFirstWidth, rules::kFirstHeight);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        build();
+        qApp->installEventFilter(this);
+    }
+    ~MiniPlayerWindow() override { qApp->removeEventFilter(this); }
+
+    MiniPlayer* view() const { return view_; }
+    bool translucent() const { return translucent_; }
+
+    // A new tile in the language now chosen: hover off, layout from the height.
+    void build() {
+        delete view_;
+        view_ = new MiniPlayer(model_, artwork_, panel_, this);
+        layout()->addWidget(view_);
+        view_->show();
+    }
+
+protected:
+    // However it is hidden (the close dot, the studio, the shell), the frame is kept.
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        if (!event->spontaneous()) panel_.saveFrame();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        renewShape();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The first press while another window is active already acts on the control.
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this && !isActiveWindow()) {
+            activateWindow();
+        }
+        return false;
+    }
+
+private:
+    void renewShape() {
+        if (translucent_) return;
+        QPainterPath path;
+        const qreal radius = rules::radius(rules::layoutFor(height()));
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+
+    MiniPlayerPanel& panel_;
+    TolviModel& model_;
+    MiniArtwork& artwork_;
+    bool translucent_;
+    MiniPlayer* view_ = nullptr;
+};
+
+MiniPlayerPanel::MiniPlayerPanel(TolviModel& model, vorodudov::DefaultsStore& store,
+                                 MiniArtwork* artwork, QObject* parent)
+    : QObject(parent), model_(model), store_(store) {
+    if (!artwork) {
+        ownArtwork_ = std::make_unique<ShippedArtwork>();
+        artwork = ownArtwork_.get();
+    }
+    artwork_ = artwork;
+    connect(&model_, &TolviModel::languageChanged, this, [this] {
+        if (window_) window_->build();
+    });
+}
+
+MiniPlayerPanel::~MiniPlayerPanel() = default;
+
 MiniPlayerPanel& MiniPlayerPanel::shared() {
-    static auto* const panel = new MiniPlayerPanel(TolviModel::shared());
+    static auto* panel = new MiniPlayerPanel(TolviModel::shared(), PlatformServices::store());
     return *panel;
 }
 
-MiniPlayerPanel::MiniPlayerPanel(TolviModel& model, QObject* parent)
-    : QObject(parent), model_(model) {}
+QWidget* MiniPlayerPanel::window() const { return window_.get(); }
+MiniPlayer* MiniPlayerPanel::view() const { return window_ ? window_->view() : nullptr; }
+
+void MiniPlayerPanel::makeWindow() {
+    window_ = std::make_unique<MiniPlayerWindow>(*this, model_, *artwork_);
+    // Looked up once: the title stays in the language of the moment it was made.
+    window_->setWindowTitle(vorodudov::appText(QStringLiteral("Mini Player")));
+    place();
+}
+
+std::optional<QRect> MiniPlayerPanel::storedFrame(const QByteArray& saved) {
+    // The layout QWidget::saveGeometry writes: magic, version, frame, normal geometry.
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    stream >> magic >> major >> minor >> frame >> normal;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || !normal.isValid()) {
+        return std::nullopt;
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(normal)) return normal;
+    }
+    return std::nullopt;
+}
+
+void MiniPlayerPanel::place() {
+    const QByteArray saved = vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame).value();
+    if (!saved.isEmpty() && storedFrame(saved) && window_->restoreGeometry(saved)) return;
+    window_->resize(rules::kFirstWidth, rules::kFirstHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), QSize(rules::kFirstWidth, rules::kFirstHeight));
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->move(frame.topLeft());
+    }
+}
+
+void MiniPlayerPanel::saveFrame() {
+    if (!window_) return;
+    vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame).set(window_->saveGeometry());
+}
+
+void MiniPlayerPanel::applyDesktopHints() {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window_) return;
+    const xcb_window_t id = xcb_window_t(window_->winId());
+    // Set on the unmapped window before every show: the window manager drops
+    // both when the window is hidden.
+    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                 atom(c, "_NET_WM_STATE_ABOVE"), atom(c, "_NET_WM_STATE_STICKY")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 4, states);
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_flush(c);
+}
 
 void MiniPlayerPanel::show(std::function<void()> openStudio) {
-    openStudio_ = std::move(openStudio);
+    openStudioAction_ = std::move(openStudio);
+    if (!window_) makeWindow();
     model_.activate();
+    if (!window_->isVisible()) {
+        window_->winId();
+        applyDesktopHints();
+    }
+    window_->show();
+    window_->raise();
+}
+
+void MiniPlayerPanel::hide() {
+    if (window_) window_->hide();
+}
+
+bool MiniPlayerPanel::isVisible() const { return window_ && window_->isVisible(); }
+
+void MiniPlayerPanel::close() {
+    hide();
+    model_.persist();
+}
+
+void MiniPlayerPanel::openStudio(bool library) {
+    hide();
+    model_.persist();
+    if (openStudioAction_) openStudioAction_();
+    if (library) model_.setShowLibrary(true);
+}
+
+void MiniPlayerPanel::startDrag(DragKind kind, QPoint pointer) {
+    if (!window_) return;
+    dragStart_ = DragStart{kind, pointer, window_->geometry()};
+}
+
+void MiniPlayerPanel::drag(DragKind kind) { drag(kind, QCursor::pos()); }
+
+void MiniPlayerPanel::drag(DragKind kind, QPoint pointer) {
+    if (!window_) return;
+    if (!dragStart_ || dragStart_->kind != kind) startDrag(kind, pointer);
+    const QRect frame =
+        rules::draggedFrame(*dragStart_, pointer, window_->minimumSize(), window_->maximumSize());
+    if (kind == DragKind::move) {
+        window_->move(frame.topLeft());
+    } else {
+        window_->setGeometry(frame);
+    }
+}
+
+void MiniPlayerPanel::endDrag() {
+    dragStart_.reset();
+    saveFrame();
 }
 
 }  // namespace tolvi

@@ -1,0 +1,35 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>Tolvi</name>
+    <message>
+        <source>Mini Player</source>
+        <translation>미니 플레이어</translation>
+    </message>
+    <message>
+        <source>Close Mini Player</source>
+        <translation>미니 플레이어 닫기</translation>
+    </message>
+    <message>
+        <source>Open Tolvi</source>
+        <translation>Tolvi 열기</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>진행률</translation>
+    </message>
+    <message>
+        <source>No Sound</source>
+        <translation>사운드 없음</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>이전 곡</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>다음 곡</translation>
+    </message>
+</context>
+</TS>
