@@ -26,7 +26,7 @@ namespace rules = MiniPlayerRules;
 
 namespace {
 
-qint64 paintedArea = 0;
+QRegion paintedRegion;
 
 QColor white(qreal opacity) {
     QColor c = Qt::white;
@@ -137,7 +137,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        paintedArea += qint64(event->rect().width()) * event->rect().height();
+        paintedRegion += event->region().translated(pos());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
@@ -226,7 +226,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { fillWidth_ = int(std::round(fill_ * width())); }
     void paintEvent(QPaintEvent* event) override {
-        paintedArea += qint64(event->rect().width()) * event->rect().height();
+        paintedRegion += event->region().translated(pos());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QFontMetrics fm(font());
@@ -387,7 +387,7 @@ MiniPlayer::~MiniPlayer() = default;
 
 std::optional<vorodudov::LoopTrack> MiniPlayer::track() const { return model_.currentTrack(); }
 
-qint64 MiniPlayer::takePaintedArea() { return std::exchange(paintedArea, 0); }
+QRegion MiniPlayer::takePaintedRegion() { return std::exchange(paintedRegion, QRegion()); }
 
 void MiniPlayer::finishAnimations() {
     hoverSpring_->finishNow();
@@ -684,7 +684,7 @@ void MiniPlayer::paintArtPanel(QPainter& painter) {
 }
 
 void MiniPlayer::paintEvent(QPaintEvent* event) {
-    paintedArea += qint64(event->rect().width()) * event->rect().height();
+    paintedRegion += event->region();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

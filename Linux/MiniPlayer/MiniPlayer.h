@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -42,8 +43,9 @@ public:
     QRect progressRect() const;
     // Ends every running animation (for pictures and tests).
     void finishAnimations();
-    // Pixels painted since the last call (for measurements of a clock step).
-    static qint64 takePaintedArea();
+    // What was painted since the last call, in the tile's coordinates (for
+    // measurements of a clock step).
+    static QRegion takePaintedRegion();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
