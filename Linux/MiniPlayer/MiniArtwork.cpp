@@ -18,7 +18,8 @@ QImage ShippedArtwork::picture(const std::optional<vorodudov::LoopTrack>& track,
     QImage image;
     // Cover names come from our own catalog; a name with a path in it is not read.
     if (!name.contains(QLatin1Char('/'))) {
-        if (const auto path = TolviModel::asset(name + QStringLiteral(".jpg"), QStringLiteral("covers"))) {
+        if (const auto path =
+                TolviModel::asset(name + QStringLiteral(".jpg"), QStringLiteral("covers"))) {
             image.load(*path);
             if (image.width() > 1024 || image.height() > 1024) {
                 image = image.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation);

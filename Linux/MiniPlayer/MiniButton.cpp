@@ -39,7 +39,9 @@ void MiniPressable::setFade(qreal fade) {
     update();
 }
 
-void MiniPressable::finishAnimations() { press_->finishNow(); }
+void MiniPressable::finishAnimations() {
+    press_->finishNow();
+}
 
 void MiniPressable::applyPress(QPainter& painter, const QRectF& rect) const {
     const qreal scale = 1 - (1 - kPressedScale) * amount_;
@@ -101,7 +103,9 @@ void MiniPlayButton::setRunning(bool running) {
     swap_->animateTo(running ? 1.0 : 0.0);
 }
 
-void MiniPlayButton::finishSwap() { swap_->finishNow(); }
+void MiniPlayButton::finishSwap() {
+    swap_->finishNow();
+}
 
 void MiniPlayButton::paintEvent(QPaintEvent*) {
     if (fade() <= 0) return;
@@ -133,7 +137,9 @@ MiniCloseDot::MiniCloseDot(std::function<void()> action, QWidget* parent)
     setFixedSize(22, 22);
 }
 
-QColor MiniCloseDot::color() { return QColor::fromRgbF(1.0f, 0.37f, 0.34f); }
+QColor MiniCloseDot::color() {
+    return QColor::fromRgbF(1.0f, 0.37f, 0.34f);
+}
 
 void MiniCloseDot::paintEvent(QPaintEvent*) {
     if (fade() <= 0) return;

@@ -52,9 +52,11 @@ QImage filled(const QImage& picture, const QSize& size) {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(DezedEdire::sand());
     if (picture.isNull() || size.isEmpty()) return out;
-    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage scaled =
+        picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPainter p(&out);
-    p.drawImage(QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2), scaled);
+    p.drawImage(QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2),
+                scaled);
     return out;
 }
 
@@ -66,8 +68,9 @@ QImage blurred(const QImage& source, qreal radius) {
     QImage small = source.scaled(std::max(1, int(source.width() / factor)),
                                  std::max(1, int(source.height() / factor)), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
-    small = small.scaled(std::max(1, small.width() / 2 + 1), std::max(1, small.height() / 2 + 1),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    small = small
+                .scaled(std::max(1, small.width() / 2 + 1), std::max(1, small.height() / 2 + 1),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return small.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -129,7 +132,8 @@ public:
         update(QRect(0, timeBox().bottom() + 1, width(), height()));
     }
     void finishSlide() {
-        if (slide_->state() == QAbstractAnimation::Running) slide_->setCurrentTime(slide_->duration());
+        if (slide_->state() == QAbstractAnimation::Running)
+            slide_->setCurrentTime(slide_->duration());
     }
     QString time() const { return time_; }
     QString subtitle() const { return subtitle_; }
@@ -146,7 +150,8 @@ protected:
         const QFontMetrics fm(timeFont());
         if (previous_.isEmpty()) {
             p.setPen(Qt::white);
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(time_, Qt::ElideRight, box.width()));
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(time_, Qt::ElideRight, box.width()));
         } else {
             // Changed characters slide down and out while the new ones come in.
             p.setClipRect(box);
@@ -212,7 +217,8 @@ public:
     void setState(const rules::Times& times, double fill, const QString& percent) {
         percent_ = percent;
         const int fillWidth = int(std::round(fill * width()));
-        if (times.elapsed == times_.elapsed && times.total == times_.total && fillWidth == fillWidth_) {
+        if (times.elapsed == times_.elapsed && times.total == times_.total &&
+            fillWidth == fillWidth_) {
             return;
         }
         times_ = times;
@@ -257,7 +263,8 @@ namespace {
 
 class ProgressAccessible : public QAccessibleWidget {
 public:
-    explicit ProgressAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+    explicit ProgressAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return static_cast<MiniProgress*>(widget())->percent();
         return QAccessibleWidget::text(t);
@@ -276,7 +283,8 @@ QAccessibleInterface* accessibleFactory(const QString& key, QObject* object) {
 
 // ---- the tile ----
 
-MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel& panel, QWidget* parent)
+MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel& panel,
+                       QWidget* parent)
     : QWidget(parent),
       model_(model),
       artwork_(artwork),
@@ -289,38 +297,53 @@ MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel&
         return true;
     }();
     Q_UNUSED(installed);
-    setMouseTracking(false);
+    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     close_ = new MiniCloseDot([this] { panel_.close(); }, this);
-    openBar_ = new MiniButton(QStringLiteral("Open Tolvi"), QStringLiteral("pip.exit"), 14,
-                              [this] { panel_.openStudio(false); }, this);
-    openChrome_ = new MiniButton(QStringLiteral("Open Tolvi"), QStringLiteral("pip.exit"), 13,
-                                 [this] { panel_.openStudio(false); }, this);
-    sound_ = new MiniButton(QStringLiteral("Play Sound"), QStringLiteral("speaker.slash.fill"), 15,
-                            [this] {
-                                // Decided at the press, not at the last paint.
-                                switch (rules::soundAction(track().has_value(), model_.playing(),
-                                                           model_.streamRequested())) {
-                                case rules::SoundAction::chooseSound: panel_.openStudio(true); break;
-                                case rules::SoundAction::pauseSound: model_.pauseAudio(); break;
-                                case rules::SoundAction::playSound: model_.playAudio(); break;
-                                }
-                            },
-                            this);
-    previous_ = new MiniButton(QStringLiteral("Previous"), QStringLiteral("backward.fill"), 17,
-                               [this] { model_.previousTrack(); }, this);
-    play_ = new MiniPlayButton(54, model_.session().running(), [this] {
-        if (model_.session().running()) {
-            model_.pause();
-        } else {
-            model_.start();
-        }
-    }, this);
-    next_ = new MiniButton(QStringLiteral("Next"), QStringLiteral("forward.fill"), 17,
-                           [this] { model_.nextTrack(false); }, this);
-    reset_ = new MiniButton(QStringLiteral("Reset Timer"), QStringLiteral("arrow.counterclockwise"), 15,
-                            [this] { model_.reset(); }, this);
+    openBar_ = new MiniButton(
+        QStringLiteral("Open Tolvi"), QStringLiteral("pip.exit"), 14,
+        [this] { panel_.openStudio(false); }, this);
+    openChrome_ = new MiniButton(
+        QStringLiteral("Open Tolvi"), QStringLiteral("pip.exit"), 13,
+        [this] { panel_.openStudio(false); }, this);
+    sound_ = new MiniButton(
+        QStringLiteral("Play Sound"), QStringLiteral("speaker.slash.fill"), 15,
+        [this] {
+            // Decided at the press, not at the last paint.
+            switch (rules::soundAction(track().has_value(), model_.playing(),
+                                       model_.streamRequested())) {
+                case rules::SoundAction::chooseSound:
+                    panel_.openStudio(true);
+                    break;
+                case rules::SoundAction::pauseSound:
+                    model_.pauseAudio();
+                    break;
+                case rules::SoundAction::playSound:
+                    model_.playAudio();
+                    break;
+            }
+        },
+        this);
+    previous_ = new MiniButton(
+        QStringLiteral("Previous"), QStringLiteral("backward.fill"), 17,
+        [this] { model_.previousTrack(); }, this);
+    play_ = new MiniPlayButton(
+        54, model_.session().running(),
+        [this] {
+            if (model_.session().running()) {
+                model_.pause();
+            } else {
+                model_.start();
+            }
+        },
+        this);
+    next_ = new MiniButton(
+        QStringLiteral("Next"), QStringLiteral("forward.fill"), 17,
+        [this] { model_.nextTrack(false); }, this);
+    reset_ = new MiniButton(
+        QStringLiteral("Reset Timer"), QStringLiteral("arrow.counterclockwise"), 15,
+        [this] { model_.reset(); }, this);
     titles_ = new MiniTitles(this);
     progress_ = new MiniProgress(this);
     close_->setObjectName(QStringLiteral("close"));
@@ -355,10 +378,10 @@ MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel&
 
     connect(&model_, &TolviModel::timeTextChanged, this, &MiniPlayer::refreshClock);
     connect(&model_, &TolviModel::nowChanged, this, &MiniPlayer::refreshClock);
+    // Every clock step: the sound's part follows its own narrow signals.
     connect(&model_, &TolviModel::sessionChanged, this, [this] {
         refreshClock();
         refreshSession();
-        refreshSound();
     });
     connect(&model_, &TolviModel::runningChanged, this, [this] {
         runningSpring_->animateTo(model_.session().running() ? 1.0 : 0.0);
@@ -370,7 +393,8 @@ MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel&
                         &TolviModel::streamRequestedChanged, &TolviModel::catalogChanged}) {
         connect(&model_, signal, this, &MiniPlayer::refreshSound);
     }
-    connect(&model_.music(), &vorodudov::MusicLibrary::availableChanged, this, &MiniPlayer::refreshSound);
+    connect(&model_.music(), &vorodudov::MusicLibrary::availableChanged, this,
+            &MiniPlayer::refreshSound);
     connect(&artwork_, &MiniArtwork::changed, this, [this] {
         backdrop_ = artPanel_ = thumbnail_ = QPixmap();
         update();
@@ -385,9 +409,13 @@ MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel&
 
 MiniPlayer::~MiniPlayer() = default;
 
-std::optional<vorodudov::LoopTrack> MiniPlayer::track() const { return model_.currentTrack(); }
+std::optional<vorodudov::LoopTrack> MiniPlayer::track() const {
+    return model_.currentTrack();
+}
 
-QRegion MiniPlayer::takePaintedRegion() { return std::exchange(paintedRegion, QRegion()); }
+QRegion MiniPlayer::takePaintedRegion() {
+    return std::exchange(paintedRegion, QRegion());
+}
 
 void MiniPlayer::finishAnimations() {
     hoverSpring_->finishNow();
@@ -403,7 +431,8 @@ void MiniPlayer::refreshClock() {
     const vorodudov::Instant now = model_.now();
     titles_->setTime(model_.timeText());
     const double progress = model_.progress();
-    progress_->setState(rules::times(session, now), rules::fill(progress), rules::percentText(progress));
+    progress_->setState(rules::times(session, now), rules::fill(progress),
+                        rules::percentText(progress));
     const bool started = rules::started(session, now);
     if (reset_->isEnabled() != started) reset_->setEnabled(started);
     const QString label = rules::startLabelKey(session, now);
@@ -413,15 +442,16 @@ void MiniPlayer::refreshClock() {
 void MiniPlayer::refreshSession() {
     const auto& session = model_.session();
     play_->setRunning(session.running());
-    const QColor phase =
-        session.phase == vorodudov::FocusPhase::rest ? DezedEdire::sageOnArt() : DezedEdire::clayOnArt();
+    const QColor phase = session.phase == vorodudov::FocusPhase::rest ? DezedEdire::sageOnArt()
+                                                                      : DezedEdire::clayOnArt();
     // The running share fades the dot between the still white and the phase's colour.
     titles_->setSubtitle(rules::subtitle(session, track()), mix(white(0.4), phase, running_));
 }
 
 void MiniPlayer::refreshSound() {
     const auto current = track();
-    const auto action = rules::soundAction(current.has_value(), model_.playing(), model_.streamRequested());
+    const auto action =
+        rules::soundAction(current.has_value(), model_.playing(), model_.streamRequested());
     sound_->setTitle(rules::soundTitleKey(action));
     sound_->setSymbol(rules::soundSymbol(action));
     const bool several = model_.playlist().size() >= 2;
@@ -468,8 +498,12 @@ void MiniPlayer::setHovering(bool hovering) {
     update();
 }
 
-void MiniPlayer::enterEvent(QEnterEvent*) { setHovering(true); }
-void MiniPlayer::leaveEvent(QEvent*) { setHovering(false); }
+void MiniPlayer::enterEvent(QEnterEvent*) {
+    setHovering(true);
+}
+void MiniPlayer::leaveEvent(QEvent*) {
+    setHovering(false);
+}
 
 void MiniPlayer::resizeEvent(QResizeEvent*) {
     const Layout next = rules::layoutFor(height());
@@ -482,7 +516,9 @@ void MiniPlayer::resizeEvent(QResizeEvent*) {
     relayout();
 }
 
-QRect MiniPlayer::gripRect() const { return {width() - 18, height() - 18, 18, 18}; }
+QRect MiniPlayer::gripRect() const {
+    return {width() - 18, height() - 18, 18, 18};
+}
 
 QRect MiniPlayer::progressRect() const {
     return layout_ == Layout::cover ? progress_->geometry() : QRect();
@@ -515,7 +551,8 @@ void MiniPlayer::relayout() {
     close_->setFade(hv);
     openChrome_->setFade(hv);
     const qreal transport = cover ? hv : 1;
-    for (MiniPressable* b : std::initializer_list<MiniPressable*>{sound_, previous_, play_, next_, reset_}) {
+    for (MiniPressable* b :
+         std::initializer_list<MiniPressable*>{sound_, previous_, play_, next_, reset_}) {
         b->setFade(transport);
     }
     if (bar) {
@@ -562,9 +599,11 @@ void MiniPlayer::relayout() {
     const int block = 12 + th + 16;
     artRect_ = QRect(8, 32, w - 16, std::max(0, h - 32 - block));
     titles_->setGeometry(16, artRect_.bottom() + 1 + 12, w - 32, th);
-    layoutControls(QRect(artRect_.left() + 14, artRect_.center().y() - 27, artRect_.width() - 28, 54), 54);
+    layoutControls(
+        QRect(artRect_.left() + 14, artRect_.center().y() - 27, artRect_.width() - 28, 54), 54);
     const int ph = MiniProgress::preferredHeight();
-    progress_->setGeometry(artRect_.left() + 14, artRect_.bottom() + 1 - 12 - ph, artRect_.width() - 28, ph);
+    progress_->setGeometry(artRect_.left() + 14, artRect_.bottom() + 1 - 12 - ph,
+                           artRect_.width() - 28, ph);
     thumbRect_ = QRect();
 }
 
@@ -658,7 +697,8 @@ void MiniPlayer::paintBackdrop(QPainter& painter) {
     painter.drawPixmap(0, 0, backdrop_);
 }
 
-void MiniPlayer::paintGrip(QPainter& painter, const QRectF& box, int columns, int rows, qreal opacity) {
+void MiniPlayer::paintGrip(QPainter& painter, const QRectF& box, int columns, int rows,
+                           qreal opacity) {
     if (opacity <= 0) return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(white(0.55 * opacity));
@@ -693,19 +733,20 @@ void MiniPlayer::paintEvent(QPaintEvent* event) {
     painter.setClipPath(rounded(tile, radius));
     paintBackdrop(painter);
     switch (layout_) {
-    case Layout::bar:
-        paintGrip(painter, barGrip_, 2, 3, hover_);
-        painter.drawPixmap(thumbRect_.topLeft(), thumbnailPicture(40, 7));
-        painter.fillRect(QRectF(sound_->x() - 10 - 1, (height() - 26) / 2.0, 1, 26), white(0.18));
-        break;
-    case Layout::card:
-        paintGrip(painter, chromeGrip_, 4, 2, hover_);
-        painter.drawPixmap(thumbRect_.topLeft(), thumbnailPicture(56, 8));
-        break;
-    case Layout::cover:
-        paintGrip(painter, chromeGrip_, 4, 2, hover_);
-        paintArtPanel(painter);
-        break;
+        case Layout::bar:
+            paintGrip(painter, barGrip_, 2, 3, hover_);
+            painter.drawPixmap(thumbRect_.topLeft(), thumbnailPicture(40, 7));
+            painter.fillRect(QRectF(sound_->x() - 10 - 1, (height() - 26) / 2.0, 1, 26),
+                             white(0.18));
+            break;
+        case Layout::card:
+            paintGrip(painter, chromeGrip_, 4, 2, hover_);
+            painter.drawPixmap(thumbRect_.topLeft(), thumbnailPicture(56, 8));
+            break;
+        case Layout::cover:
+            paintGrip(painter, chromeGrip_, 4, 2, hover_);
+            paintArtPanel(painter);
+            break;
     }
     painter.setClipping(false);
     painter.setPen(QPen(white(0.14), 0.5));
@@ -738,17 +779,25 @@ void MiniPlayer::mousePressEvent(QMouseEvent* event) {
 void MiniPlayer::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pointer = event->globalPosition().toPoint();
     switch (gesture_) {
-    case Gesture::none: return;
-    case Gesture::resizing: panel_.drag(MiniPlayerPanel::DragKind::resize, pointer); return;
-    case Gesture::pending:
-        if ((pointer - pressPoint_).manhattanLength() < 2 &&
-            std::hypot(pointer.x() - pressPoint_.x(), pointer.y() - pressPoint_.y()) < 2) {
+        case Gesture::none: {
+            // The diagonal resize pointer over the grip, while it is there.
+            const bool overGrip = hovering_ && gripRect().contains(event->position().toPoint());
+            if (overGrip != (cursor().shape() == Qt::SizeFDiagCursor)) {
+                setCursor(overGrip ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+            }
             return;
         }
-        gesture_ = Gesture::moving;
-        panel_.startDrag(MiniPlayerPanel::DragKind::move, pressPoint_);
-        [[fallthrough]];
-    case Gesture::moving: panel_.drag(MiniPlayerPanel::DragKind::move, pointer); return;
+        case Gesture::resizing:
+            panel_.drag(MiniPlayerPanel::DragKind::resize, pointer);
+            return;
+        case Gesture::pending:
+            if (std::hypot(pointer.x() - pressPoint_.x(), pointer.y() - pressPoint_.y()) < 2) return;
+            gesture_ = Gesture::moving;
+            panel_.startDrag(MiniPlayerPanel::DragKind::move, pressPoint_);
+            [[fallthrough]];
+        case Gesture::moving:
+            panel_.drag(MiniPlayerPanel::DragKind::move, pointer);
+            return;
     }
 }
 

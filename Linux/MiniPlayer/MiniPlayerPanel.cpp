@@ -29,7 +29,9 @@ namespace rules = MiniPlayerRules;
 
 namespace {
 
-bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 xcb_connection_t* x11Connection() {
     if (!onX11()) return nullptr;
@@ -160,8 +162,12 @@ MiniPlayerPanel& MiniPlayerPanel::shared() {
     return *panel;
 }
 
-QWidget* MiniPlayerPanel::window() const { return window_.get(); }
-MiniPlayer* MiniPlayerPanel::view() const { return window_ ? window_->view() : nullptr; }
+QWidget* MiniPlayerPanel::window() const {
+    return window_.get();
+}
+MiniPlayer* MiniPlayerPanel::view() const {
+    return window_ ? window_->view() : nullptr;
+}
 
 void MiniPlayerPanel::makeWindow() {
     window_ = std::make_unique<MiniPlayerWindow>(*this, model_, *artwork_);
@@ -190,7 +196,8 @@ std::optional<QRect> MiniPlayerPanel::storedFrame(const QByteArray& saved) {
 }
 
 void MiniPlayerPanel::place() {
-    const QByteArray saved = vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame).value();
+    const QByteArray saved =
+        vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame).value();
     if (!saved.isEmpty() && storedFrame(saved) && window_->restoreGeometry(saved)) return;
     window_->resize(rules::kFirstWidth, rules::kFirstHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -202,7 +209,8 @@ void MiniPlayerPanel::place() {
 
 void MiniPlayerPanel::saveFrame() {
     if (!window_) return;
-    vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame).set(window_->saveGeometry());
+    vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame)
+        .set(window_->saveGeometry());
 }
 
 void MiniPlayerPanel::applyDesktopHints() {
@@ -211,12 +219,14 @@ void MiniPlayerPanel::applyDesktopHints() {
     const xcb_window_t id = xcb_window_t(window_->winId());
     // Set on the unmapped window before every show: the window manager drops
     // both when the window is hidden.
-    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 atom(c, "_NET_WM_STATE_SKIP_PAGER"),
                                  atom(c, "_NET_WM_STATE_ABOVE"), atom(c, "_NET_WM_STATE_STICKY")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 4, states);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        4, states);
     const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
+                        32, 1, &allDesktops);
     xcb_flush(c);
 }
 
@@ -236,7 +246,9 @@ void MiniPlayerPanel::hide() {
     if (window_) window_->hide();
 }
 
-bool MiniPlayerPanel::isVisible() const { return window_ && window_->isVisible(); }
+bool MiniPlayerPanel::isVisible() const {
+    return window_ && window_->isVisible();
+}
 
 void MiniPlayerPanel::close() {
     hide();
@@ -255,7 +267,9 @@ void MiniPlayerPanel::startDrag(DragKind kind, QPoint pointer) {
     dragStart_ = DragStart{kind, pointer, window_->geometry()};
 }
 
-void MiniPlayerPanel::drag(DragKind kind) { drag(kind, QCursor::pos()); }
+void MiniPlayerPanel::drag(DragKind kind) {
+    drag(kind, QCursor::pos());
+}
 
 void MiniPlayerPanel::drag(DragKind kind, QPoint pointer) {
     if (!window_) return;

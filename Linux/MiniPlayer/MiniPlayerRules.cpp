@@ -15,7 +15,9 @@ Layout layoutFor(int height) {
     return Layout::cover;
 }
 
-qreal radius(Layout layout) { return layout == Layout::bar ? 16 : 20; }
+qreal radius(Layout layout) {
+    return layout == Layout::bar ? 16 : 20;
+}
 
 bool started(const vorodudov::FocusSession& session, vorodudov::Instant now) {
     return session.running() || session.left(now) < session.duration;
@@ -35,18 +37,24 @@ SoundAction soundAction(bool hasTrack, bool playing, bool streamRequested) {
 
 QString soundTitleKey(SoundAction action) {
     switch (action) {
-    case SoundAction::chooseSound: return QStringLiteral("Choose a Sound");
-    case SoundAction::pauseSound: return QStringLiteral("Pause Sound");
-    case SoundAction::playSound: break;
+        case SoundAction::chooseSound:
+            return QStringLiteral("Choose a Sound");
+        case SoundAction::pauseSound:
+            return QStringLiteral("Pause Sound");
+        case SoundAction::playSound:
+            break;
     }
     return QStringLiteral("Play Sound");
 }
 
 QString soundSymbol(SoundAction action) {
     switch (action) {
-    case SoundAction::chooseSound: return QStringLiteral("waveform");
-    case SoundAction::pauseSound: return QStringLiteral("speaker.wave.2.fill");
-    case SoundAction::playSound: break;
+        case SoundAction::chooseSound:
+            return QStringLiteral("waveform");
+        case SoundAction::pauseSound:
+            return QStringLiteral("speaker.wave.2.fill");
+        case SoundAction::playSound:
+            break;
     }
     return QStringLiteral("speaker.slash.fill");
 }
@@ -57,7 +65,9 @@ QString subtitle(const vorodudov::FocusSession& session,
     return session.phase.label() + QStringLiteral(" \u00B7 ") + what;
 }
 
-qreal subtitleSize(qreal timeSize) { return timeSize > 20 ? 13 : 11; }
+qreal subtitleSize(qreal timeSize) {
+    return timeSize > 20 ? 13 : 11;
+}
 
 QString clockText(std::int64_t seconds) {
     seconds = std::max<std::int64_t>(seconds, 0);

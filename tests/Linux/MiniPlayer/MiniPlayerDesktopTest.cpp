@@ -71,8 +71,10 @@ protected:
 
     void expectHints(WId id, const char* when) {
         const QString state = property(id, "_NET_WM_STATE");
-        EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << when << ": " << state.toStdString();
-        EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_PAGER")) << when << ": " << state.toStdString();
+        EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR"))
+            << when << ": " << state.toStdString();
+        EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_PAGER"))
+            << when << ": " << state.toStdString();
         EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << when << ": " << state.toStdString();
         EXPECT_TRUE(property(id, "_NET_WM_DESKTOP").endsWith("= 4294967295")) << when;
         EXPECT_EQ(activeWindow(), front->winId()) << when << ": showing takes no focus";
@@ -144,7 +146,8 @@ TEST_F(MiniPlayerDesktopTest, TheFrameIsRestoredByANewPanelAndAFrameOffEveryScre
     MiniPlayerPanel again(*model, *store, artwork.get());
     again.show({});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(again.window()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return again.window()->geometry() == QRect(110, 90, 320, 260); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return again.window()->geometry() == QRect(110, 90, 320, 260); }, 3000))
         << again.window()->x() << "," << again.window()->y();
     again.hide();
 
@@ -157,7 +160,10 @@ TEST_F(MiniPlayerDesktopTest, TheFrameIsRestoredByANewPanelAndAFrameOffEveryScre
     ASSERT_TRUE(QTest::qWaitForWindowExposed(centred.window()));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (centred.window()->geometry().center() - screen.center()).manhattanLength() <= 2; }, 3000));
+        [&] {
+            return (centred.window()->geometry().center() - screen.center()).manhattanLength() <= 2;
+        },
+        3000));
     EXPECT_EQ(centred.window()->size(), QSize(300, 340));
     centred.hide();
 }
@@ -178,11 +184,13 @@ TEST_F(MiniPlayerDesktopTest, TheCornersShowWhatLiesBehind) {
     const QRect frame = w->geometry();
     panel->hide();
     QTest::qWait(100);
-    const QImage behind = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    const QImage behind =
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     panel->show({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewable(w->winId()); }, 3000));
     QTest::qWait(150);
-    const QImage over = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    const QImage over =
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     test::saveShot(over, "miniplayer-desktop-cover");
     EXPECT_EQ(over.pixelColor(0, 0), behind.pixelColor(0, 0)) << "the corner is cut away";
     EXPECT_EQ(over.pixelColor(frame.width() - 1, frame.height() - 1),

@@ -85,8 +85,10 @@ protected:
     // A mouse event to the tile with explicit local and screen points, so the
     // window moving under the pointer does not change what the test says.
     void mouse(QEvent::Type type, QPoint local, QPoint global) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(local), QPointF(global), Qt::LeftButton, held, Qt::NoModifier);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(local), QPointF(global), Qt::LeftButton, held,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(&view(), &event);
     }
 

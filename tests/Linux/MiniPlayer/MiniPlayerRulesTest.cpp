@@ -29,7 +29,8 @@ TEST_F(MiniPlayerRulesTest, MoveFollowsThePointerWithoutClamping) {
     const DragStart start{DragKind::move, {500, 400}, {100, 100, 300, 340}};
     EXPECT_EQ(draggedFrame(start, {530, 380}, {280, 56}, {420, 480}), QRect(130, 80, 300, 340));
     // Far off every screen: the window goes where the pointer takes it.
-    EXPECT_EQ(draggedFrame(start, {-900, -900}, {280, 56}, {420, 480}), QRect(-1300, -1200, 300, 340));
+    EXPECT_EQ(draggedFrame(start, {-900, -900}, {280, 56}, {420, 480}),
+              QRect(-1300, -1200, 300, 340));
 }
 
 TEST_F(MiniPlayerRulesTest, ResizeKeepsTheTopLeftAndStaysWithinTheLimits) {
@@ -38,10 +39,10 @@ TEST_F(MiniPlayerRulesTest, ResizeKeepsTheTopLeftAndStaysWithinTheLimits) {
         QPoint pointer;
         QSize size;
     } cases[] = {
-        {{420, 480}, {320, 380}},   // down makes it taller (y grows downwards)
-        {{0, 0}, {280, 56}},        // past the minimum
-        {{2000, 2000}, {420, 480}}, // past the maximum
-        {{380, 2000}, {280, 480}},  // each side on its own
+        {{420, 480}, {320, 380}},    // down makes it taller (y grows downwards)
+        {{0, 0}, {280, 56}},         // past the minimum
+        {{2000, 2000}, {420, 480}},  // past the maximum
+        {{380, 2000}, {280, 480}},   // each side on its own
     };
     for (const Case& c : cases) {
         const QRect frame = draggedFrame(start, c.pointer, {280, 56}, {420, 480});
@@ -72,7 +73,8 @@ TEST_F(MiniPlayerRulesTest, StartedAndTheRoundButtonsLabel) {
     FocusSession paused = fresh;
     paused.remaining = 1499;
     FocusSession running = fresh;
-    running.ends = Instant(now.secondsSinceReference() + 1500);  // not a second gone yet, but running
+    running.ends =
+        Instant(now.secondsSinceReference() + 1500);  // not a second gone yet, but running
     struct Case {
         const char* name;
         FocusSession session;
@@ -145,9 +147,10 @@ TEST_F(MiniPlayerRulesTest, FillAndPercent) {
         double progress;
         double fill;
         QString percent;
-    } cases[] = {{nan, 0, "0%"},   {inf, 1, "0%"},        {-inf, 0, "0%"},     {-1, 0, "0%"},
-                 {2, 1, "100%"},   {0.125, 0.125, "13%"}, {0.42, 0.42, "42%"}, {0.005, 0.005, "1%"},
-                 {1e300, 1, "100%"}, {0, 0, "0%"}};
+    } cases[] = {{nan, 0, "0%"},      {inf, 1, "0%"},       {-inf, 0, "0%"},
+                 {-1, 0, "0%"},       {2, 1, "100%"},       {0.125, 0.125, "13%"},
+                 {0.42, 0.42, "42%"}, {0.005, 0.005, "1%"}, {1e300, 1, "100%"},
+                 {0, 0, "0%"}};
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(fill(c.progress), c.fill) << c.progress;
         EXPECT_EQ(percentText(c.progress), c.percent) << c.progress;

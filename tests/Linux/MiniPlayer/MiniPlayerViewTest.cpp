@@ -75,6 +75,8 @@ TEST_F(MiniPlayerViewTest, ADragMovesOnlyAfterTwoPixelsAndEachDragFromItsOwnStar
     mouse(QEvent::MouseButtonPress, local, global);
     mouse(QEvent::MouseMove, local + QPoint(1, 0), global + QPoint(1, 0));
     EXPECT_EQ(window->pos(), origin) << "1 px is not a drag yet";
+    mouse(QEvent::MouseMove, local + QPoint(1, 1), global + QPoint(1, 1));
+    EXPECT_EQ(window->pos(), origin) << "nor is 1.4 px on the diagonal";
     mouse(QEvent::MouseMove, local + QPoint(3, 0), global + QPoint(3, 0));
     EXPECT_EQ(window->pos(), origin + QPoint(3, 0));
     mouse(QEvent::MouseMove, local, global + QPoint(40, -20));
@@ -103,6 +105,10 @@ TEST_F(MiniPlayerViewTest, TheGripResizesAtOnceWhileHoveringAndStopsAtTheLimits)
     EXPECT_EQ(window->size(), before.size());
 
     hover(true);
+    QMouseEvent over(QEvent::MouseMove, QPointF(grip), QPointF(500, 500), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &over);
+    EXPECT_EQ(view().cursor().shape(), Qt::SizeFDiagCursor);
     mouse(QEvent::MouseButtonPress, grip, QPoint(500, 500));
     mouse(QEvent::MouseMove, grip, QPoint(501, 501));
     EXPECT_EQ(window->size(), before.size() + QSize(1, 1)) << "no distance to travel first";
@@ -228,14 +234,16 @@ TEST_F(MiniPlayerViewTest, AccessibleNamesProgressValueAndNoGrips) {
     s.duration = 1000;
     s.remaining = 875;
     model->setSession(s);
-    const QStringList expected{"Close Mini Player", "Open Tolvi", "Play Sound", "Previous",
-                               "Resume", "Next", "Reset Timer"};
+    const QStringList expected{"Close Mini Player", "Open Tolvi", "Play Sound",
+                               "Previous",          "Resume",     "Next",
+                               "Reset Timer"};
     QStringList names;
     for (const char* n : {"close", "openChrome", "sound", "previous", "play", "next", "reset"}) {
         names << name(child(n));
     }
     EXPECT_EQ(names, expected);
-    QAccessibleInterface* progress = QAccessible::queryAccessibleInterface(child<QWidget>("progress"));
+    QAccessibleInterface* progress =
+        QAccessible::queryAccessibleInterface(child<QWidget>("progress"));
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->text(QAccessible::Name), "Progress");
     EXPECT_EQ(progress->text(QAccessible::Value), "13%");
@@ -247,7 +255,8 @@ TEST_F(MiniPlayerViewTest, AccessibleNamesProgressValueAndNoGrips) {
     for (int i = 0; i < tile->childCount(); ++i) {
         QAccessibleInterface* c = tile->child(i);
         if (!c->object() || !static_cast<QWidget*>(c->object())->isVisible()) continue;
-        EXPECT_FALSE(c->text(QAccessible::Name).isEmpty()) << c->object()->objectName().toStdString();
+        EXPECT_FALSE(c->text(QAccessible::Name).isEmpty())
+            << c->object()->objectName().toStdString();
     }
 }
 
@@ -281,8 +290,9 @@ TEST_F(MiniPlayerViewTest, TheEmptyPlaylistShowsTheDefaultCoverEverywhere) {
             EXPECT_LT(art.red(), 10);
         } else {
             const int side = view().layout() == Layout::bar ? 40 : 56;
-            const QPoint thumb = view().layout() == Layout::bar ? QPoint(10 + side / 2, size.height() / 2)
-                                                                : QPoint(16 + side / 2, 32 + side / 2);
+            const QPoint thumb = view().layout() == Layout::bar
+                                     ? QPoint(10 + side / 2, size.height() / 2)
+                                     : QPoint(16 + side / 2, 32 + side / 2);
             EXPECT_EQ(test::pixel(shot, thumb.x(), thumb.y()), fallback) << size.height();
         }
     }
@@ -308,7 +318,8 @@ TEST_F(MiniPlayerViewTest, AClockStepRepaintsOnlyTheTimeAndTheReadout) {
     ASSERT_NE(child<QWidget>("titles")->accessibleName(), before);
     const QRegion painted = MiniPlayer::takePaintedRegion();
     EXPECT_FALSE(painted.isEmpty());
-    const QRegion allowed = QRegion(child<QWidget>("titles")->geometry()) + child<QWidget>("progress")->geometry();
+    const QRegion allowed =
+        QRegion(child<QWidget>("titles")->geometry()) + child<QWidget>("progress")->geometry();
     EXPECT_TRUE((painted - allowed).isEmpty()) << "only the time, the subtitle and the readout";
 
     // Half a second later the time text reads the same: nothing at all is painted.
@@ -341,8 +352,9 @@ TEST_F(MiniPlayerViewTest, PicturesOfTheThreeLayouts) {
                 hover(true);
                 QCoreApplication::processEvents();
                 const QImage shot = test::grab(*panel->window(), Qt::magenta);
-                test::saveShot(shot, QString("miniplayer-%1-%2-%3")
-                                         .arg(shape.name, language, darkPalette ? "dark" : "light"));
+                test::saveShot(shot,
+                               QString("miniplayer-%1-%2-%3")
+                                   .arg(shape.name, language, darkPalette ? "dark" : "light"));
                 if (darkPalette) {
                     EXPECT_EQ(shot, dark.isNull() ? shot : dark);
                 } else {
@@ -366,7 +378,8 @@ TEST_F(MiniPlayerViewTest, PicturesOfTheThreeLayouts) {
             for (int y = tg.top(); y <= tg.bottom() && !foundDot; ++y) {
                 const QColor c = test::pixel(shot, tg.left() + 3, y);
                 const QColor clay = DezedEdire::clayOnArt();
-                foundDot = std::abs(c.red() - clay.red()) < 8 && std::abs(c.green() - clay.green()) < 8 &&
+                foundDot = std::abs(c.red() - clay.red()) < 8 &&
+                           std::abs(c.green() - clay.green()) < 8 &&
                            std::abs(c.blue() - clay.blue()) < 8;
             }
             EXPECT_TRUE(foundDot) << shape.name << " " << language;
