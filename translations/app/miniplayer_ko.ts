@@ -12,18 +12,6 @@
         <translation>미니 플레이어 닫기</translation>
     </message>
     <message>
-        <source>Open Tolvi</source>
-        <translation>Tolvi 열기</translation>
-    </message>
-    <message>
-        <source>Progress</source>
-        <translation>진행률</translation>
-    </message>
-    <message>
-        <source>No Sound</source>
-        <translation>사운드 없음</translation>
-    </message>
-    <message>
         <source>Previous</source>
         <translation>이전 곡</translation>
     </message>
