@@ -6,6 +6,8 @@
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
 #include "Core/FocusSession.h"
+#include "Core/Setting.h"
+#include "Core/SettingKeys.h"
 #include "Shared/Studio/Design/Appearance.h"
 #include "Shared/Studio/Design/DezedEdire.h"
 #include "tests/Linux/MiniPlayer/MiniPlayerFixture.h"
@@ -105,8 +107,8 @@ TEST_F(MiniPlayerViewTest, TheGripResizesAtOnceWhileHoveringAndStopsAtTheLimits)
     EXPECT_EQ(window->size(), before.size());
 
     hover(true);
-    QMouseEvent over(QEvent::MouseMove, QPointF(grip), QPointF(500, 500), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent over(QEvent::MouseMove, QPointF(grip), QPointF(500, 500), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &over);
     EXPECT_EQ(view().cursor().shape(), Qt::SizeFDiagCursor);
     mouse(QEvent::MouseButtonPress, grip, QPoint(500, 500));
@@ -154,6 +156,24 @@ TEST_F(MiniPlayerViewTest, OpeningTheStudioWithoutAnActionStillAsksForTheLibrary
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(model->showLibrary());
     EXPECT_EQ(studioOpened, 0);
+}
+
+// The frame is kept at the end of a drag and on every hide, also when a caller
+// hides the window itself.
+TEST_F(MiniPlayerViewTest, TheFrameIsStoredAtTheEndOfADragAndOnEveryHide) {
+    open();
+    const Setting<QByteArray> frame(*store, keys::miniPlayerFrame);
+    ASSERT_TRUE(frame.value().isEmpty());
+    const QPoint local = child<QWidget>("titles")->geometry().center();
+    mouse(QEvent::MouseButtonPress, local, QPoint(100, 100));
+    mouse(QEvent::MouseMove, local, QPoint(130, 110));
+    EXPECT_TRUE(frame.value().isEmpty()) << "not on every step";
+    mouse(QEvent::MouseButtonRelease, local, QPoint(130, 110));
+    EXPECT_EQ(MiniPlayerPanel::storedFrame(frame.value()), panel->window()->geometry());
+
+    panel->window()->move(panel->window()->pos() + QPoint(7, 9));
+    panel->window()->hide();
+    EXPECT_EQ(MiniPlayerPanel::storedFrame(frame.value()), panel->window()->geometry());
 }
 
 TEST_F(MiniPlayerViewTest, LayoutsSwitchAtTheirHeightsAndShowTheirOwnPieces) {
