@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -28,18 +27,20 @@ signals:
     void changed();
 };
 
-// The shipped covers, read from the data folder.
-class ShippedArtwork : public MiniArtwork {
+class TolviModel;
+
+// The sound views' covers: the shipped one, the music folder's copy or the
+// preview, as the sound pane finds them (no remote thumbnail is fetched here).
+class SoundArtwork : public MiniArtwork {
     Q_OBJECT
 public:
-    using MiniArtwork::MiniArtwork;
+    explicit SoundArtwork(TolviModel& model, QObject* parent = nullptr)
+        : MiniArtwork(parent), model_(model) {}
     QString coverName(const std::optional<vorodudov::LoopTrack>& track) const override;
     QImage picture(const std::optional<vorodudov::LoopTrack>& track, bool previewOnly) override;
 
-    static const QString kDefaultCover;
-
 private:
-    QHash<QString, QImage> pictures_;
+    TolviModel& model_;
 };
 
 }  // namespace tolvi

@@ -791,7 +791,8 @@ void MiniPlayer::mouseMoveEvent(QMouseEvent* event) {
             panel_.drag(MiniPlayerPanel::DragKind::resize, pointer);
             return;
         case Gesture::pending:
-            if (std::hypot(pointer.x() - pressPoint_.x(), pointer.y() - pressPoint_.y()) < 2) return;
+            if (std::hypot(pointer.x() - pressPoint_.x(), pointer.y() - pressPoint_.y()) < 2)
+                return;
             gesture_ = Gesture::moving;
             panel_.startDrag(MiniPlayerPanel::DragKind::move, pressPoint_);
             [[fallthrough]];

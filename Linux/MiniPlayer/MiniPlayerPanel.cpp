@@ -146,7 +146,7 @@ MiniPlayerPanel::MiniPlayerPanel(TolviModel& model, vorodudov::DefaultsStore& st
                                  MiniArtwork* artwork, QObject* parent)
     : QObject(parent), model_(model), store_(store) {
     if (!artwork) {
-        ownArtwork_ = std::make_unique<ShippedArtwork>();
+        ownArtwork_ = std::make_unique<SoundArtwork>(model_);
         artwork = ownArtwork_.get();
     }
     artwork_ = artwork;

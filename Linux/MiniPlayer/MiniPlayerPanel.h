@@ -30,7 +30,7 @@ public:
     using DragKind = MiniPlayerRules::DragKind;
     using DragStart = MiniPlayerRules::DragStart;
 
-    // `artwork` null: the shipped covers.
+    // `artwork` null: the sound views' covers.
     MiniPlayerPanel(TolviModel& model, vorodudov::DefaultsStore& store,
                     MiniArtwork* artwork = nullptr, QObject* parent = nullptr);
     ~MiniPlayerPanel() override;

@@ -11,13 +11,5 @@
         <source>Close Mini Player</source>
         <translation>미니 플레이어 닫기</translation>
     </message>
-    <message>
-        <source>Previous</source>
-        <translation>이전 곡</translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation>다음 곡</translation>
-    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QSet>
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
@@ -318,6 +319,24 @@ TEST_F(MiniPlayerViewTest, TheEmptyPlaylistShowsTheDefaultCoverEverywhere) {
     }
     EXPECT_TRUE(artwork->asked.contains("cma-93234"));
     EXPECT_FALSE(artwork->asked.filter("cover-").size() > 0);
+}
+
+// The application's own covers, through the sound views: the default cover
+// is a picture, not the flat fill.
+TEST_F(MiniPlayerViewTest, TheShippedDefaultCoverIsDrawn) {
+    AppBundle::setRoot(QString());  // the build tree's data folder
+    model = build(QStringLiteral("none"), std::nullopt);
+    panel = std::make_unique<MiniPlayerPanel>(*model, *store);
+    panel->show({});
+    panel->window()->resize(300, 200);
+    QCoreApplication::processEvents();
+    view().finishAnimations();
+    const QImage shot = test::grab(*panel->window(), Qt::magenta);
+    test::saveShot(shot, "miniplayer-card-default-cover");
+    // Across the thumbnail the picture varies; a flat fill would not.
+    QSet<QRgb> colours;
+    for (int x = 20; x < 68; x += 4) colours.insert(test::pixel(shot, x, 60).rgb());
+    EXPECT_GT(colours.size(), 3);
 }
 
 TEST_F(MiniPlayerViewTest, AClockStepRepaintsOnlyTheTimeAndTheReadout) {
