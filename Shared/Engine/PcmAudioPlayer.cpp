@@ -215,12 +215,12 @@ private:
     }
 
     void open() {
-        pa_sample_spec spec{sampleFormat(sound_.sample), uint32_t(sound_.rate),
-                            uint8_t(sound_.channels)};
+        pa_sample_spec format{sampleFormat(sound_.sample), uint32_t(sound_.rate),
+                              uint8_t(sound_.channels)};
         pa_channel_map map;
         const pa_channel_map* channels =
-            pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
-        stream_ = pa_stream_new(context_, qPrintable(owner_.url_.fileName()), &spec, channels);
+            pa_channel_map_init_auto(&map, format.channels, PA_CHANNEL_MAP_WAVEEX);
+        stream_ = pa_stream_new(context_, qPrintable(owner_.url_.fileName()), &format, channels);
         if (!stream_) {
             reportLost();
             return;
