@@ -11,8 +11,8 @@
 
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/TrackProgress.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Shadow.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Shadow.h"
 #include "tests/support/ModelHarness.h"
 
 namespace {

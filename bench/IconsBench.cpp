@@ -9,7 +9,7 @@
 
 #include "Linux/Icons/FocusDockIcon.h"
 #include "Linux/Icons/MenuBarWave.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 #include "bench/ProcessUsage.h"
 
 using namespace tolvi;

@@ -12,7 +12,7 @@
 #include "Linux/Icons/MenuBarWave.h"
 #include "Linux/Tray/StatusItem.h"
 #include "Linux/Tray/StatusNotifierItem.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 #include "bench/ProcessUsage.h"
 #include "tests/support/ModelHarness.h"
 

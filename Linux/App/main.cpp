@@ -17,8 +17,8 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Engine/Workspace.h"
 #include "Shared/History/AppIcons.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/ReduceMotion.h"
 
 using namespace tolvi;
 

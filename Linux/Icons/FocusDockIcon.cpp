@@ -9,7 +9,7 @@
 
 #include "Linux/Icons/MenuBarWave.h"
 #include "Shared/Engine/AppBundle.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 
 namespace tolvi {
 

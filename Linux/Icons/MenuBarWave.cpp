@@ -4,7 +4,7 @@
 #include <QPixmap>
 
 #include "Brand/MarkPictures.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 
 namespace tolvi {
 

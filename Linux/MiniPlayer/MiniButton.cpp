@@ -4,8 +4,8 @@
 #include <QPainterPath>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Symbols.h"
 
 namespace tolvi {
 

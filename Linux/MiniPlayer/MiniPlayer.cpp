@@ -16,9 +16,9 @@
 #include "Linux/MiniPlayer/MiniButton.h"
 #include "Linux/MiniPlayer/MiniPlayerPanel.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -21,7 +21,7 @@
 #include "Linux/Updater/AppUpdater.h"
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 
 namespace tolvi {
 

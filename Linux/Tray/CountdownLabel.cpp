@@ -4,8 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "Shared/Studio/Design/ReduceMotion.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

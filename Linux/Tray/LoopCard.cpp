@@ -13,11 +13,11 @@
 #include "Core/SoundGroup.h"
 #include "Linux/Tray/PaintedButton.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

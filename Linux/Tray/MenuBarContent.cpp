@@ -12,11 +12,11 @@
 #include "Linux/Tray/PaintedButton.h"
 #include "Linux/Tray/PanelProgress.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/PhasePicker.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/PhasePicker.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "Linux/Tray/TrayActions.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/Spring.h"
 
 namespace tolvi {
 

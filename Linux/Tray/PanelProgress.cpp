@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi {
 

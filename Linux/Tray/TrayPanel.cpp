@@ -11,8 +11,8 @@
 #include "Linux/Platform/X11/X11WindowHints.h"
 #include "Linux/Tray/MenuBarContent.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/PhasePicker.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/PhasePicker.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi {
 

@@ -13,13 +13,13 @@
 #include "Core/AppLanguage.h"
 #include "Linux/Updater/AppUpdater.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -10,8 +10,8 @@
 
 #include "Core/AppLanguage.h"
 #include "Shared/History/SpokenDuration.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -10,9 +10,9 @@
 #include "Core/FocusRecord.h"
 #include "Core/LocaleText.h"
 #include "Shared/History/AppIcons.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

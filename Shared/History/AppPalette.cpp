@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Core/LocaleText.h"
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/DezedEdire.h"
 
 namespace tolvi {
 

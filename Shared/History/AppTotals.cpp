@@ -12,8 +12,8 @@
 #include "Shared/History/AppIconView.h"
 #include "Shared/History/AppIcons.h"
 #include "Shared/History/SpokenDuration.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

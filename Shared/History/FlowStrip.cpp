@@ -10,7 +10,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Shared/History/SpokenDuration.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi {
 

@@ -17,9 +17,9 @@
 #include "Shared/History/AppIcons.h"
 #include "Shared/History/FlowStrip.h"
 #include "Shared/History/SpokenDuration.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

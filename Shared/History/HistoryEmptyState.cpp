@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

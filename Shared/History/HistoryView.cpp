@@ -20,7 +20,7 @@
 #include "Shared/History/RecordList.h"
 #include "Shared/History/RecordingOffBanner.h"
 #include "Shared/History/TodayOverview.h"
-#include "Shared/Studio/Design/NativeSheet.h"
+#include "Shared/Design/NativeSheet.h"
 
 namespace tolvi {
 

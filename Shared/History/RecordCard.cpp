@@ -13,9 +13,9 @@
 #include "Shared/History/FlowSegment.h"
 #include "Shared/History/FlowStrip.h"
 #include "Shared/History/SpokenDuration.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -19,8 +19,8 @@
 #include "Shared/History/FlowStrip.h"
 #include "Shared/History/FlowTimeline.h"
 #include "Shared/History/SpokenDuration.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

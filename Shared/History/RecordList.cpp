@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi {
 

@@ -15,8 +15,8 @@
 #include "Shared/History/FlowSegment.h"
 #include "Shared/History/FlowStrip.h"
 #include "Shared/History/HistoryView.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

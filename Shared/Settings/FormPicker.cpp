@@ -2,7 +2,7 @@
 
 #include <QAccessibleWidget>
 
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi {
 

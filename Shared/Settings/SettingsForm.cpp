@@ -19,11 +19,11 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/FormPicker.h"
 #include "Shared/Settings/FormSwitch.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -13,9 +13,9 @@
 #include "Core/MusicLibrary.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/CoverCache.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Shadow.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Shadow.h"
+#include "Shared/Design/Spring.h"
 
 namespace tolvi {
 

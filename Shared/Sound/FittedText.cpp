@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Shared/Sound/SoundAccessibility.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/Spring.h"
 
 namespace tolvi {
 

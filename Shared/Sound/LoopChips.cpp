@@ -13,10 +13,10 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/PressableStyle.h"
 #include "Shared/Sound/SoundAccessibility.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

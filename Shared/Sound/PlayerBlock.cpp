@@ -14,8 +14,8 @@
 #include "Shared/Sound/SoundAccessibility.h"
 #include "Shared/Sound/SymbolView.h"
 #include "Shared/Sound/TrackProgress.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -4,8 +4,8 @@
 
 #include "Core/AppLanguage.h"
 #include "Shared/Sound/PressableStyle.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Symbols.h"
 
 namespace tolvi {
 

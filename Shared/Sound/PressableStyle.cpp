@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/Spring.h"
 
 namespace tolvi {
 

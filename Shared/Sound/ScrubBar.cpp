@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Shadow.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Shadow.h"
+#include "Shared/Design/Spring.h"
 
 namespace tolvi {
 

@@ -23,11 +23,11 @@
 #include "Shared/Sound/SoundButton.h"
 #include "Shared/Sound/SymbolView.h"
 #include "Shared/Sound/TrackQueue.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Shared/Sound/SoundAccessibility.h"
-#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Design/Symbols.h"
 
 namespace tolvi {
 

@@ -9,7 +9,7 @@
 #include "Shared/Engine/AudioPlayerFactory.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/ScrubBar.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

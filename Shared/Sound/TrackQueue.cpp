@@ -18,8 +18,8 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/CoverArt.h"
 #include "Shared/Sound/TrackProgress.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

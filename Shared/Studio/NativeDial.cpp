@@ -18,11 +18,11 @@
 #include "Core/FocusRecord.h"
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Shadow.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Shadow.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 #include "Shared/Studio/DialTooltip.h"
 
 using namespace vorodudov;

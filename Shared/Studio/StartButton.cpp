@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

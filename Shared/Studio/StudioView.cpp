@@ -22,12 +22,12 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/History/HistoryView.h"
 #include "Shared/Sound/SoundPane.h"
-#include "Shared/Studio/Design/CapsuleSegments.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/NoticeBanner.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/CapsuleSegments.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/NoticeBanner.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
 #include "Shared/Studio/FocusStudio.h"
 
 namespace tolvi {

@@ -7,9 +7,9 @@
 #include "Core/AppLanguage.h"
 #include "Core/MusicLibrary.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/GlassIconButton.h"
-#include "Shared/Studio/Design/PhasePicker.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/GlassIconButton.h"
+#include "Shared/Design/PhasePicker.h"
+#include "Shared/Design/Typography.h"
 #include "Shared/Studio/NativeDial.h"
 #include "Shared/Studio/StartButton.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "Shared/Studio/Design/GlassIconButton.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/GlassIconButton.h"
+#include "Shared/Design/Spring.h"
 #include "Shared/Studio/TimerPanelState.h"
 
 class QLabel;

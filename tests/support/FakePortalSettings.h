@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QPair>
 
-#include "Shared/Studio/Design/PortalSettings.h"
+#include "Shared/Design/PortalSettings.h"
 
 namespace tolvi::test {
 

@@ -7,7 +7,7 @@
 #include <QPair>
 #include <QSet>
 
-#include "Shared/Studio/Design/PortalSettings.h"
+#include "Shared/Design/PortalSettings.h"
 
 class QDBusServiceWatcher;
 

@@ -8,7 +8,7 @@
 
 #include "Linux/Icons/FocusDockIcon.h"
 #include "Linux/Icons/MenuBarWave.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 #include "tests/support/FakePortalSettings.h"
 
 namespace tolvi::test {

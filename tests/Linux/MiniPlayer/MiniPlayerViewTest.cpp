@@ -9,8 +9,8 @@
 #include "Core/FocusSession.h"
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/DezedEdire.h"
 #include "tests/Linux/MiniPlayer/MiniPlayerFixture.h"
 #include "tests/support/Shots.h"
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "Linux/Platform/Portal/DesktopPortalSettings.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/ReduceMotion.h"
 #include "tests/support/FakePortalServer.h"
 
 namespace tolvi {

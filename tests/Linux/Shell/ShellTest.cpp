@@ -9,7 +9,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Linux/Shell/SettingsWindow.h"
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 #include "Shared/Studio/StudioView.h"
 #include "tests/Linux/Shell/ShellFixture.h"
 #include "tests/support/FontWarmUp.h"

@@ -18,7 +18,7 @@
 #include "Linux/Tray/StatusItem.h"
 #include "Linux/Tray/StatusNotifierItem.h"
 #include "Linux/Tray/TrayPanel.h"
-#include "Shared/Studio/Design/PhasePicker.h"
+#include "Shared/Design/PhasePicker.h"
 #include "tests/Linux/Icons/IconsFixture.h"
 #include "tests/Linux/Tray/PrivateTrayBus.h"
 #include "tests/support/FontWarmUp.h"

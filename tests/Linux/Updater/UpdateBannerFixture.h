@@ -8,8 +8,8 @@
 
 #include "Linux/Updater/AppUpdater.h"
 #include "Linux/Updater/UpdateBanner.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/Spring.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/ModelFixture.h"
 

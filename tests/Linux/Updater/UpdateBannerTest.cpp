@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/DezedEdire.h"
 #include "tests/Linux/Updater/UpdateBannerFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"

@@ -9,7 +9,7 @@
 #include "Core/FocusRecord.h"
 #include "Shared/History/AppIconView.h"
 #include "Shared/History/AppIcons.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 #include "tests/Shared/History/ViewFixture.h"
 #include "tests/support/FakeAppIconSource.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Shared/History/AppPalette.h"
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/DezedEdire.h"
 
 using namespace tolvi;
 using vorodudov::ActivityName;

@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 
 #include "Shared/History/FlowStrip.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 #include "tests/Shared/History/ViewFixture.h"
 
 using namespace tolvi;

@@ -17,7 +17,7 @@
 #include "Shared/History/RecordingOffBanner.h"
 #include "Shared/History/SpokenDuration.h"
 #include "Shared/History/TodayOverview.h"
-#include "Shared/Studio/Design/NativeSheet.h"
+#include "Shared/Design/NativeSheet.h"
 #include "tests/Shared/History/PageFixture.h"
 
 using namespace tolvi;

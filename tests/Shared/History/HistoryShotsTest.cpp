@@ -12,8 +12,8 @@
 #include "Shared/History/RecordDetail.h"
 #include "Shared/History/RecordingOffBanner.h"
 #include "Shared/History/TodayOverview.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Theme.h"
 #include "tests/Shared/History/PageFixture.h"
 #include "tests/Shared/History/ViewFixture.h"
 

@@ -14,7 +14,7 @@
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/History/HistoryView.h"
 #include "Shared/History/RecordList.h"
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/ModelFixture.h"
 

@@ -12,7 +12,7 @@
 #include "Shared/History/AppTotals.h"
 #include "Shared/History/FlowTimeline.h"
 #include "Shared/History/RecordDetail.h"
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 #include "tests/Shared/History/PageFixture.h"
 #include "tests/Shared/History/ViewFixture.h"
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 #include "tests/Shared/History/LanguageScope.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/Shots.h"

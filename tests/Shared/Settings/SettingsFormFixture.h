@@ -12,7 +12,7 @@
 #include "Core/SettingKeys.h"
 #include "Linux/Platform/Xdg/AutostartLoginItem.h"
 #include "Shared/Settings/SettingsForm.h"
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 #include "tests/support/FakeScreenPermission.h"
 #include "tests/support/FontWarmUp.h"
 #include "tests/support/ModelHarness.h"

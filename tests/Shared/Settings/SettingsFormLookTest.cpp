@@ -4,7 +4,7 @@
 #include "Core/DefaultsStore.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/FormSwitch.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 #include "tests/Shared/Settings/SettingsFormFixture.h"
 #include "tests/support/Shots.h"
 

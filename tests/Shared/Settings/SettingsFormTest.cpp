@@ -9,7 +9,7 @@
 #include "Linux/Platform/Xdg/DesktopNotificationSettings.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/FormSwitch.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 #include "tests/Shared/Settings/SettingsFormFixture.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/QtPrinters.h"

@@ -6,7 +6,7 @@
 #include "Shared/Sound/Artwork.h"
 #include "Shared/Sound/CoverArt.h"
 #include "Shared/Sound/CoverCache.h"
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/DezedEdire.h"
 #include "tests/Shared/Sound/CoverFixture.h"
 #include "tests/support/Shots.h"
 

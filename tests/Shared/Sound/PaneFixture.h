@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 #include "tests/Shared/Sound/CoverFixture.h"
 #include "tests/support/FontWarmUp.h"
 

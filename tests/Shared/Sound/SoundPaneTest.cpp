@@ -16,7 +16,7 @@
 #include "Shared/Sound/SoundButton.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Sound/TrackQueue.h"
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 #include "tests/Shared/Sound/PaneFixture.h"
 #include "tests/support/Shots.h"
 

@@ -5,7 +5,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Typography.h"
 #include "tests/support/FontWarmUp.h"
 
 namespace tolvi {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "Shared/Studio/Design/Glass.h"
+#include "Shared/Design/Glass.h"
 
 namespace tolvi {
 

@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Shared/Studio/Design/ReduceMotion.h"
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/Spring.h"
 
 namespace tolvi {
 namespace {

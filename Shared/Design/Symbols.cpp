@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Design/Symbols.h"
 
 #include <QCoreApplication>
 #include <QFile>

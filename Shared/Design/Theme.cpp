@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi::Theme {
 

@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Typography.h"
 
 #include <QFontDatabase>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/Appearance.h"
+#include "Shared/Design/Appearance.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -6,8 +6,8 @@
 
 #include "Core/DefaultsStore.h"
 #include "Core/SettingKeys.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/PortalSettings.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/PortalSettings.h"
 
 namespace tolvi {
 

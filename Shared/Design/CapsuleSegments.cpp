@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/CapsuleSegments.h"
+#include "Shared/Design/CapsuleSegments.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Shadow.h"
-#include "Shared/Studio/Design/Spring.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Shadow.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/NativeSheet.h"
+#include "Shared/Design/NativeSheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/GlassIconButton.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/GlassIconButton.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

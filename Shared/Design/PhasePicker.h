@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Core/FocusSession.h"
-#include "Shared/Studio/Design/CapsuleSegments.h"
+#include "Shared/Design/CapsuleSegments.h"
 
 class QMessageBox;
 class QAbstractButton;

@@ -1,10 +1,10 @@
-#include "Shared/Studio/Design/GlassIconButton.h"
+#include "Shared/Design/GlassIconButton.h"
 
 #include <QPainter>
 
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
 
 namespace tolvi {
 

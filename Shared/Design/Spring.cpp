@@ -1,10 +1,10 @@
-#include "Shared/Studio/Design/Spring.h"
+#include "Shared/Design/Spring.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 
 namespace tolvi {
 

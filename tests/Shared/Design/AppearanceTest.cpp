@@ -8,10 +8,10 @@
 
 #include "Core/DefaultsStore.h"
 #include "Core/SettingKeys.h"
-#include "Shared/Studio/Design/Appearance.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/ReduceMotion.h"
-#include "Shared/Studio/Design/Theme.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/Theme.h"
 #include "tests/support/FakePortalSettings.h"
 
 namespace tolvi {

@@ -1,9 +1,9 @@
-#include "Shared/Studio/Design/ReduceMotion.h"
+#include "Shared/Design/ReduceMotion.h"
 
 #include <QVariant>
 #include <QtGlobal>
 
-#include "Shared/Studio/Design/PortalSettings.h"
+#include "Shared/Design/PortalSettings.h"
 
 namespace tolvi {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Shadow.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Shadow.h"
 #include "tests/support/Shots.h"
 
 namespace tolvi {

@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/Shadow.h"
+#include "Shared/Design/Shadow.h"
 
 #include <QCache>
 #include <QDataStream>

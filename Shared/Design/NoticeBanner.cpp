@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/NoticeBanner.h"
+#include "Shared/Design/NoticeBanner.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,11 +7,11 @@
 
 #include "Brand/RudavUzid.h"
 #include "Core/AppLanguage.h"
-#include "Shared/Studio/Design/DezedEdire.h"
-#include "Shared/Studio/Design/Glass.h"
-#include "Shared/Studio/Design/Symbols.h"
-#include "Shared/Studio/Design/Theme.h"
-#include "Shared/Studio/Design/Typography.h"
+#include "Shared/Design/DezedEdire.h"
+#include "Shared/Design/Glass.h"
+#include "Shared/Design/Symbols.h"
+#include "Shared/Design/Theme.h"
+#include "Shared/Design/Typography.h"
 
 namespace tolvi {
 

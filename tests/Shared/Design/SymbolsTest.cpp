@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStringList>
 
-#include "Shared/Studio/Design/Symbols.h"
+#include "Shared/Design/Symbols.h"
 #include "tests/support/FontWarmUp.h"
 
 namespace tolvi {

@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/Glass.h"
+#include "Shared/Design/Glass.h"
 
 #include <QLinearGradient>
 #include <QPainter>

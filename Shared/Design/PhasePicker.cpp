@@ -1,11 +1,11 @@
-#include "Shared/Studio/Design/PhasePicker.h"
+#include "Shared/Design/PhasePicker.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "Core/AppLanguage.h"
 #include "Shared/Engine/TolviModel.h"
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/DezedEdire.h"
 
 namespace tolvi {
 

@@ -1,4 +1,4 @@
-#include "Shared/Studio/Design/DezedEdire.h"
+#include "Shared/Design/DezedEdire.h"
 
 namespace tolvi::DezedEdire {
 
