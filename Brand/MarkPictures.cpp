@@ -144,6 +144,9 @@ QImage stored(const QString& name, int scale) {
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
     QImage image(QStringLiteral(":/tolvi/brand/") + name + suffix + QStringLiteral(".png"));
     if (image.isNull()) return image;
+    // The loader gives an "@2x" file a device pixel ratio of 2, which would
+    // make every painter draw it at half its size; callers get plain pixels.
+    image.setDevicePixelRatio(1);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -35,7 +35,8 @@ QImage appIcon(int size);
 QByteArray appIconSvg();
 
 // The pictures compiled into the program: "RudavUzid" (scale 1 only) and
-// "MenuBarIcon" (scales 1 and 2). A null image when missing.
+// "MenuBarIcon" (scales 1 and 2), at device pixel ratio 1 whatever the
+// scale. A null image when missing.
 QImage stored(const QString& name, int scale = 1);
 
 }  // namespace tolvi::MarkPictures

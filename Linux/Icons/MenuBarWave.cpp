@@ -14,13 +14,16 @@ QImage alphaMask(const QImage& picture) {
     return picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_Alpha8);
 }
 
+// The mask's pixels one for one in the ink: pictures leave the process, so
+// they carry no device pixel ratio, and the mask covers the whole picture
+// whatever ratio it came with.
 QImage tinted(const QImage& mask, const QColor& ink) {
     if (mask.isNull()) return {};
     QImage picture(mask.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(ink);
     QPainter painter(&picture);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, mask);
+    painter.drawImage(QRect(QPoint(0, 0), mask.size()), mask);
     painter.end();
     return picture;
 }
@@ -96,7 +99,7 @@ void MenuBarWave::ensureFrames() const {
 }
 
 QColor MenuBarWave::ink() const {
-    return preferLight_ ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
+    return darkInk() ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
 }
 
 void MenuBarWave::tint() const {
@@ -117,8 +120,18 @@ void MenuBarWave::tint() const {
 }
 
 void MenuBarWave::setPreferLight(bool preferLight) {
-    if (preferLight == preferLight_) return;
+    const bool before = darkInk();
     preferLight_ = preferLight;
+    if (darkInk() != before) inkChanged();
+}
+
+void MenuBarWave::setTrayLight(std::optional<bool> light) {
+    const bool before = darkInk();
+    trayLight_ = light;
+    if (darkInk() != before) inkChanged();
+}
+
+void MenuBarWave::inkChanged() {
     tintedValid_ = false;
     emit frameChanged();
 }

@@ -48,6 +48,12 @@ public:
     // `frameChanged`, so the tray sends the picture anew.
     void setPreferLight(bool preferLight);
     bool preferLight() const { return preferLight_; }
+    // The background of the tray that shows the picture, where that tray
+    // tells it: a light tray takes the dark ink and a dark one white,
+    // whatever the scheme; none hands the choice back to the scheme.
+    void setTrayLight(std::optional<bool> light);
+    // Whether the pictures are in the dark ink now.
+    bool darkInk() const { return trayLight_.value_or(preferLight_); }
 
     // The picture size in logical pixels: the static picture's, else 16 × 18.
     QSize pictureSize() const { return size_; }
@@ -66,11 +72,13 @@ private:
     void setFrame(std::optional<int> frame);
     void ensureFrames() const;
     void tint() const;
+    void inkChanged();
     QColor ink() const;
 
     std::optional<int> frame_;
     QTimer timer_;
     bool preferLight_ = false;
+    std::optional<bool> trayLight_;
     QSize size_;
     Masks static_;
     mutable QList<Masks> masks_;  // built at the first frame shown

@@ -95,6 +95,9 @@ void StatusItem::choose() {
                     [this](std::optional<QPoint> point) {
                         if (!panel_->isVisible()) toggle(point);
                     });
+            connect(backend_.get(), &StatusItemBackend::trayLookChanged, this,
+                    [this] { wave_.setTrayLight(backend_->trayLight()); });
+            wave_.setTrayLight(backend_->trayLight());
             pushIcon();
             pushTexts();
             if (!backend_->show()) {
@@ -104,7 +107,10 @@ void StatusItem::choose() {
         }
     }
     // Without an item nothing can close the panel from the tray.
-    if (!backend_) panel_->hide();
+    if (!backend_) {
+        panel_->hide();
+        wave_.setTrayLight(std::nullopt);
+    }
     if (inTray() != wasInTray) emit inTrayChanged(inTray());
 }
 

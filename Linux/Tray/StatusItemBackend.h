@@ -25,6 +25,9 @@ public:
 
     // The picture at 1x and 2x.
     virtual void setIcon(const QImage& scale1, const QImage& scale2) = 0;
+    // Whether the tray behind the picture is light, where the tray tells
+    // (`trayLookChanged` when that changes); none: the colour scheme decides.
+    virtual std::optional<bool> trayLight() const { return std::nullopt; }
     virtual void setTitle(const QString& title) = 0;
     virtual void setToolTip(const QString& title, const QString& text) = 0;
     // The text beside the picture, where the tray shows one; `guide` is the
@@ -41,6 +44,8 @@ signals:
     void contextMenuRequested(std::optional<QPoint> point);
     // The tray went away or came back, so the item may need to be put in again.
     void hostChanged();
+    // `trayLight()` changed.
+    void trayLookChanged();
 };
 
 }  // namespace tolvi

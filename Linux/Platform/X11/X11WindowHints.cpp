@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -96,6 +97,36 @@ bool compositing(QWidget& window) {
     const bool owned = reply->owner != XCB_NONE;
     std::free(reply);
     return owned;
+}
+
+std::optional<QColor> trayForeground() {
+    xcb_connection_t* c = connection();
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!c || !native) return std::nullopt;
+    // The window the toolkit docks its tray icons with.
+    const auto tray = xcb_window_t(
+        quintptr(native->nativeResourceForScreen("traywindow", QGuiApplication::primaryScreen())));
+    if (tray == XCB_NONE) return std::nullopt;
+    const xcb_atom_t colors = atom(c, "_NET_SYSTEM_TRAY_COLORS");
+    if (colors == XCB_ATOM_NONE) return std::nullopt;
+    // Foreground, error, warning and success, as 16-bit red, green and blue.
+    const auto cookie = xcb_get_property(c, 0, tray, colors, XCB_ATOM_CARDINAL, 0, 12);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply) return std::nullopt;
+    std::optional<QColor> foreground;
+    if (reply->format == 32 && reply->type == XCB_ATOM_CARDINAL &&
+        xcb_get_property_value_length(reply) >= 3 * 4) {
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        const auto channel = [](uint32_t v) { return int(std::min<uint32_t>(v, 0xffff) >> 8); };
+        foreground = QColor(channel(values[0]), channel(values[1]), channel(values[2]));
+    }
+    std::free(reply);
+    return foreground;
+}
+
+QObject* trayTracker() {
+    if (!connection()) return nullptr;
+    return QGuiApplication::platformNativeInterface();
 }
 
 }  // namespace tolvi::X11WindowHints

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <optional>
+
+class QObject;
 class QWidget;
 
 namespace tolvi::X11WindowHints {
@@ -20,5 +24,14 @@ void refreshUserTime(QWidget& window);
 // Whether a compositing manager owns _NET_WM_CM_S0 on the window's screen,
 // so translucent corners show as such.
 bool compositing(QWidget& window);
+
+// The foreground colour the XEmbed tray asks its icons to draw in: the first
+// of the four colours in _NET_SYSTEM_TRAY_COLORS on the tray's window, when
+// a tray is there and sets them.
+std::optional<QColor> trayForeground();
+
+// The toolkit's object that signals systemTrayWindowChanged(QScreen*) when
+// another XEmbed tray takes over or the tray goes; none off X11.
+QObject* trayTracker();
 
 }  // namespace tolvi::X11WindowHints

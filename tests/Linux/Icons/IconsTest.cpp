@@ -163,6 +163,66 @@ TEST(MenuBarWave, InkFollowsTheSchemeAndChangeIsToldOnce) {
     saveShot(sheet.scaled(sheet.size() * 2), "tray-frames.png");
 }
 
+// Every picture the tray gets, at both scales and in both inks: the static
+// picture (idle, paused, a break), every frame of the beat, and the static
+// picture again under Reduce Motion. The "@2x" picture once loaded with a
+// device pixel ratio of 2 and covered only a quarter of its tinted square.
+TEST(MenuBarWave, EveryPictureHasInkOnlyInsideTheMark) {
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "dark ink" : "white ink");
+        const QColor ink = light ? test::darkInk() : test::whiteInk();
+        ReduceMotionSetting motion(false);
+        MenuBarWave wave;
+        wave.setPreferLight(light);
+        const auto check = [&](std::optional<int> frame, const char* what) {
+            for (const int scale : {1, 2}) {
+                EXPECT_EQ(test::trayPictureFault(wave.picture(scale), frame, scale, ink), QString())
+                    << what << " frame " << frame.value_or(-1) << " at " << scale << "x";
+            }
+        };
+        check(std::nullopt, "idle");
+        wave.setActive(true);
+        for (int i = 0; i < MenuBarWave::kFrameCount; ++i) {
+            check(i, "focus");
+            wave.advance();
+        }
+        wave.setActive(false);
+        check(std::nullopt, "stopped");
+        ReduceMotionSetting reduce(true);
+        wave.setActive(true);
+        check(std::nullopt, "reduce motion");
+    }
+}
+
+// A tray that shows its own background decides the ink; without one the
+// colour scheme does.
+TEST(MenuBarWave, TheTraysBackgroundOverridesTheScheme) {
+    ReduceMotionSetting motion(false);
+    MenuBarWave wave;
+    QSignalSpy told(&wave, &MenuBarWave::frameChanged);
+    const auto inkNow = [&] { return QColor::fromRgba(wave.picture(2).pixel(16, 5)); };
+    struct Case {
+        bool schemeLight;
+        std::optional<bool> trayLight;
+        bool darkInk;
+    };
+    const Case cases[] = {{false, std::nullopt, false}, {false, true, true},
+                          {true, true, true},           {true, false, false},
+                          {true, std::nullopt, true},   {false, std::nullopt, false}};
+    bool before = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.schemeLight << " " << c.trayLight.value_or(-1));
+        told.clear();
+        wave.setPreferLight(c.schemeLight);
+        wave.setTrayLight(c.trayLight);
+        EXPECT_EQ(wave.darkInk(), c.darkInk);
+        EXPECT_EQ(inkNow().red(), c.darkInk ? 0 : 255);
+        // Told once when the ink changed, never when it stayed.
+        EXPECT_EQ(told.count(), c.darkInk != before ? 1 : 0);
+        before = c.darkInk;
+    }
+}
+
 TEST(MenuBarWave, ReduceMotionKeepsTheStaticPicture) {
     ReduceMotionSetting motion(true);
     MenuBarWave wave;

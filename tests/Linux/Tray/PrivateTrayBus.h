@@ -83,8 +83,11 @@ public:
     }
 
     // The real tray, drawn on the X server; it registers as the host itself.
-    bool startTray(const QStringList& arguments) {
-        tray_.setProcessEnvironment(environment());
+    // At `scale` 2 it draws everything twice as large (GDK_SCALE).
+    bool startTray(const QStringList& arguments, int scale = 1) {
+        QProcessEnvironment env = environment();
+        if (scale != 1) env.insert(QStringLiteral("GDK_SCALE"), QString::number(scale));
+        tray_.setProcessEnvironment(env);
         tray_.setProgram(QStringLiteral("gtk-sni-tray-standalone"));
         tray_.setArguments(arguments);
         tray_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
