@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -42,6 +43,19 @@ inline double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return cpuSeconds(usage);
+}
+
+// User and system CPU seconds of another process so far, or -1.
+inline double cpuSecondsOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return -1;
+    // The command name may hold spaces: the fields start after its ')'.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    // utime and stime: fields 14 and 15 of the whole line.
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(ticks > 0 ? ticks : 100);
 }
 
 }  // namespace tolvi::bench

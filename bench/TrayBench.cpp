@@ -8,15 +8,19 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
+#include "Linux/Icons/FocusDockIcon.h"
 #include "Linux/Icons/MenuBarWave.h"
 #include "Linux/Tray/StatusItem.h"
 #include "Linux/Tray/StatusNotifierItem.h"
 #include "Shared/Design/ReduceMotion.h"
 #include "bench/ProcessUsage.h"
+#include "tests/Linux/Tray/PrivateTrayBus.h"
 #include "tests/support/ModelHarness.h"
 
 using namespace tolvi;
+using test::PrivateTrayBus;
 
 namespace {
 
@@ -31,55 +35,102 @@ public slots:
     void newLabel(const QString&, const QString&) { ++labels; }
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    return QTest::qWaitFor(condition, ms);
+// Seconds of one focus phase measured; TOLVI_TRAY_BENCH_SECONDS changes it.
+int measuredSeconds() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TOLVI_TRAY_BENCH_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 20;
 }
 
-// 30 s of focus with the desktop's watcher and a tray on the session bus, the
-// panel closed and no studio window: the icon and label signals a second,
-// our CPU and our resident memory.
-void BM_TrayFocus30s(benchmark::State& state) {
-    qputenv(ReduceMotion::environmentVariable, "0");
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(QList<double> values) {
+    if (values.isEmpty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The method calls of the bus, by member, as dbus-monitor sees them.
+class CallCounter {
+public:
+    explicit CallCounter(const QString& address) {
+        monitor_.setProgram(QStringLiteral("dbus-monitor"));
+        monitor_.setArguments({QStringLiteral("--address"), address, QStringLiteral("--profile"),
+                               QStringLiteral("type='method_call'")});
+        monitor_.start();
+        monitor_.waitForStarted(3000);
+        spin(300);
+        monitor_.readAllStandardOutput();
+    }
+    ~CallCounter() {
+        monitor_.terminate();
+        monitor_.waitForFinished(3000);
+    }
+    // Calls of `member` since the last reading.
+    QHash<QByteArray, int> take() {
+        QHash<QByteArray, int> counts;
+        for (const QByteArray& line : monitor_.readAllStandardOutput().split('\n')) {
+            // mc  time  serial  sender  destination  path  interface  member
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() >= 8 && fields[0] == "mc") ++counts[fields.last().trimmed()];
+        }
+        return counts;
+    }
+
+private:
+    QProcess monitor_;
+};
+
+// A focus phase as a user has it with the studio closed: the desktop's
+// watcher and a real tray (gtk-sni-tray-standalone) drawing the item on the
+// X server, all on a bus of their own, the window icon and the hidden tray
+// panel as the application has them. Reports what the tray hears a second,
+// the method calls on the bus a second (from a pass of its own, watched by
+// dbus-monitor), and the CPU of Tolvi, the tray and the bus daemon: medians
+// of 3 passes. Arguments: Reduce Motion (0 or 1), frames sent over the bus
+// one in every n (0: the item's own choice).
+void BM_TrayFocusWithHost(benchmark::State& state) {
+    const bool reduceMotion = state.range(0) != 0;
+    const int step = int(state.range(1));
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X server for the tray to draw on");
+        return;
+    }
+    qputenv(ReduceMotion::environmentVariable, reduceMotion ? "1" : "0");
     ReduceMotion::setPortal(nullptr);
-    QProcess watcher;
-    watcher.start(QStringLiteral("status-notifier-watcher"), {});
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusConnection host = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "bench-host");
-    const QString hostName = QStringLiteral("org.kde.StatusNotifierHost-bench");
-    host.registerService(hostName);
-    const bool registered = waitFor(
-        [&] {
-            QDBusMessage call =
-                QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                               QStringLiteral("/StatusNotifierWatcher"),
-                                               QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                               QStringLiteral("RegisterStatusNotifierHost"));
-            call << hostName;
-            return host.call(call, QDBus::Block, 500).type() == QDBusMessage::ReplyMessage;
-        },
-        5000);
-    if (!registered) {
-        state.SkipWithError("no status-notifier-watcher on the session bus");
+
+    PrivateTrayBus bus;
+    if (!bus.startWatcher() || !bus.startTray({"--top", "--beginning", "--size", "30"}) ||
+        !PrivateTrayBus::waitFor([&] { return StatusNotifierItem::hostAvailable(bus.hostBus()); },
+                                 10000)) {
+        state.SkipWithError("no status-notifier-watcher or gtk-sni-tray-standalone");
         return;
     }
 
     test::ModelHarness harness;
     auto model = harness.makeModel();
     MenuBarWave wave;
-    QObject::connect(model.get(), &TolviModel::focusingChanged, &wave,
-                     [&] { wave.setActive(model->focusing()); });
-    StatusItem item(*model, *harness.store, TrayActions{}, wave, bus);
+    FocusDockIcon dock(wave);
+    QObject::connect(model.get(), &TolviModel::focusingChanged, &dock,
+                     [&] { dock.setFocusing(model->focusing()); });
+    StatusItem item(*model, *harness.store, TrayActions{}, wave, bus.itemBus());
     auto* sni = qobject_cast<StatusNotifierItem*>(item.itemBackend());
     if (!sni) {
         state.SkipWithError("the item found no tray");
         return;
     }
+    // Another step than the item's, to compare what the tray pays for each.
+    if (step > 0) wave.setFrameStep(step);
     Listener listener;
     const QString path = QStringLiteral("/StatusNotifierItem");
     const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
-    host.connect(sni->serviceName(), path, iface, "NewIcon", &listener, SLOT(newIcon()));
-    host.connect(sni->serviceName(), path, iface, "XAyatanaNewLabel", &listener,
-                 SLOT(newLabel(QString, QString)));
+    bus.hostBus().connect(sni->serviceName(), path, iface, "NewIcon", &listener, SLOT(newIcon()));
+    bus.hostBus().connect(sni->serviceName(), path, iface, "XAyatanaNewLabel", &listener,
+                          SLOT(newLabel(QString, QString)));
     // The model's clock: a step every half second.
     QTimer clock;
     clock.setInterval(500);
@@ -87,37 +138,97 @@ void BM_TrayFocus30s(benchmark::State& state) {
         harness.clock.advance(0.5);
         model->tick();
     });
-    // The tray's pictures are built at the first frame; leave that out.
+    // The tray takes the item in and draws it; the pictures are built at
+    // the first frame: both stay out of the measurement.
+    spin(1500);
     wave.setActive(true);
     wave.setActive(false);
-    for (auto _ : state) {
+
+    const int seconds = measuredSeconds();
+    const auto focusFor = [&](int ms, auto&& measured) {
         listener.icons = 0;
         listener.labels = 0;
-        const double cpuBefore = bench::cpuSeconds();
-        QElapsedTimer elapsedClock;
-        elapsedClock.start();
+        const double tolvi = bench::cpuSeconds();
+        const double host = bench::cpuSecondsOf(bus.trayPid());
+        const double daemon = bench::cpuSecondsOf(bus.daemonPid());
+        QElapsedTimer elapsed;
+        elapsed.start();
         model->start();
         clock.start();
-        QEventLoop loop;
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const double cpu = bench::cpuSeconds() - cpuBefore;
-        const double elapsed = elapsedClock.elapsed() / 1000.0;
+        spin(ms);
+        const double wall = elapsed.elapsed() / 1000.0;
         clock.stop();
-        model->pause();
-        state.counters["new_icon_per_s"] = listener.icons / elapsed;
-        state.counters["label_changes_per_s"] = listener.labels / elapsed;
-        state.counters["cpu_percent_of_core"] = 100 * cpu / elapsed;
+        model->reset();
+        measured(wall, bench::cpuSeconds() - tolvi, bench::cpuSecondsOf(bus.trayPid()) - host,
+                 bench::cpuSecondsOf(bus.daemonPid()) - daemon);
+        // Let the tray settle before the next pass.
+        spin(1000);
+    };
+
+    for (auto _ : state) {
+        // The calls on the bus, from a pass watched by dbus-monitor.
+        {
+            CallCounter calls(bus.address());
+            focusFor(std::max(5, seconds / 2) * 1000, [&](double wall, double, double, double) {
+                spin(300);
+                const QHash<QByteArray, int> counts = calls.take();
+                state.counters["new_icon_per_s"] = listener.icons / wall;
+                state.counters["label_per_s"] = listener.labels / wall;
+                state.counters["get_per_s"] = counts.value("Get") / wall;
+                state.counters["get_all_per_s"] = counts.value("GetAll") / wall;
+                state.counters["get_name_owner_per_s"] = counts.value("GetNameOwner") / wall;
+            });
+        }
+        // CPU, unwatched, medians of 3.
+        QList<double> tolvi, host, daemon;
+        for (int pass = 0; pass < 3; ++pass) {
+            focusFor(seconds * 1000, [&](double wall, double self, double tray, double bus) {
+                tolvi << 100 * self / wall;
+                host << 100 * tray / wall;
+                daemon << 100 * bus / wall;
+            });
+        }
+        state.counters["tolvi_cpu_pct"] = median(tolvi);
+        state.counters["host_cpu_pct"] = median(host);
+        state.counters["bus_cpu_pct"] = median(daemon);
+        state.counters["frame_step"] = wave.frameStep();
+        state.counters["window_icon_redrawing"] = dock.redrawing() ? 1 : 0;
         state.counters["resident_MiB"] = bench::residentMemory().first;
     }
-    watcher.terminate();
-    watcher.waitForFinished(3000);
     qunsetenv(ReduceMotion::environmentVariable);
 }
-BENCHMARK(BM_TrayFocus30s)->Unit(benchmark::kSecond)->Iterations(1);
+// The item's own step with and without Reduce Motion; then, for the record,
+// every frame (the 20 a second of the in-process animation) and steps
+// around the chosen one.
+BENCHMARK(BM_TrayFocusWithHost)
+    ->ArgNames({"reduce_motion", "step"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({0, 16})
+    ->Args({0, 32})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
-// One icon frame converted for the bus and compared with the last one sent.
+// One frame handed to the bus item, as the animation does at every step:
+// encoded once per ink, then only looked up and compared.
 void BM_IconFrameForTheBus(benchmark::State& state) {
+    StatusNotifierItem::registerTypes();
+    QDBusConnection none(QStringLiteral("tray-bench-none"));
+    StatusNotifierItem item(none);
+    MenuBarWave wave;
+    wave.setActive(true);
+    for (auto _ : state) {
+        wave.advance();
+        item.setIcon(wave.picture(1), wave.picture(2));
+    }
+    wave.setActive(false);
+}
+BENCHMARK(BM_IconFrameForTheBus)->Unit(benchmark::kMicrosecond);
+
+// The same frame encoded anew each time, as before the encoding was kept.
+void BM_IconFrameEncodedAnew(benchmark::State& state) {
     MenuBarWave wave;
     wave.setActive(true);
     for (auto _ : state) {
@@ -127,7 +238,7 @@ void BM_IconFrameForTheBus(benchmark::State& state) {
     }
     wave.setActive(false);
 }
-BENCHMARK(BM_IconFrameForTheBus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IconFrameEncodedAnew)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

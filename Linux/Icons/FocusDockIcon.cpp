@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -64,11 +65,46 @@ void FocusDockIcon::refresh() {
     wave_.setActive(focusing_);
     if (focusing_ && hasIcon()) {
         started_ = clock_();
-        if (!ReduceMotion::enabled()) timer_.start();
+        moving_ = !ReduceMotion::enabled();
         display();
     } else {
+        moving_ = false;
+        watchWindows(false);
         restorePlain();
     }
+}
+
+bool FocusDockIcon::windowShown() {
+    const auto windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+        const Qt::WindowType type = window->type();
+        const Qt::WindowFlags flags = window->flags();
+        return window->isVisible() && (type == Qt::Window || type == Qt::Dialog) &&
+               !(flags & (Qt::FramelessWindowHint | Qt::BypassWindowManagerHint));
+    });
+}
+
+void FocusDockIcon::watchWindows(bool watch) {
+    if (watch == watching_ || !qApp) return;
+    watching_ = watch;
+    if (watch)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool FocusDockIcon::eventFilter(QObject* watched, QEvent* event) {
+    // Looked at once the show is done and the window counts as visible.
+    if (event->type() == QEvent::Show && watched->isWindowType()) {
+        QMetaObject::invokeMethod(this, &FocusDockIcon::windowMayHaveShown, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void FocusDockIcon::windowMayHaveShown() {
+    if (!watching_ || !windowShown()) return;
+    watchWindows(false);
+    display();
 }
 
 FocusDockIcon::Glows FocusDockIcon::glows(const QRectF& bounds, double glowProgress) {
@@ -108,7 +144,7 @@ void FocusDockIcon::paint(QPainter& painter, const QRectF& bounds, const QImage&
 }
 
 double FocusDockIcon::phase() const {
-    if (!animating()) return kStillT;
+    if (!moving_) return kStillT;
     return std::fmod(clock_() - started_, kBeatSeconds) / kBeatSeconds;
 }
 
@@ -129,9 +165,15 @@ QImage FocusDockIcon::drawAt(double t) const {
 
 void FocusDockIcon::display() {
     if (!hasIcon() || !focusing_) return;
+    if (!windowShown()) {
+        // Nobody sees the icon: nothing is drawn until a window shows it.
+        timer_.stop();
+        watchWindows(true);
+        return;
+    }
     const double t = phase();
     send(drawAt(t));
-    if (animating()) timer_.setInterval(nextInterval(t));
+    if (moving_) timer_.start(nextInterval(t));
 }
 
 int FocusDockIcon::nextInterval(double t) {

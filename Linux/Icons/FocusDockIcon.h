@@ -46,15 +46,25 @@ public:
     void refresh();
 
     bool hasIcon() const { return !icon_.isNull(); }
-    bool animating() const { return timer_.isActive(); }
+    // The beat moves (focusing, Reduce Motion off, an icon to draw on).
+    bool animating() const { return moving_; }
+    // The redraw timer runs: the beat moves and a window shows the icon.
+    bool redrawing() const { return timer_.isActive(); }
     // The wait before the next redraw: 1/12 s while the glow shows, else
     // until it shows again.
     int redrawIntervalMs() const { return timer_.interval(); }
 
+    // Whether a window that shows the window icon is on screen: a visible
+    // window or dialog with the window manager's frame. The tray panel, the
+    // mini player and the tray's own icon window show no icon.
+    static bool windowShown();
+
     // The picture for now: the icon with the glows of the current pose.
     QImage draw() const;
     // Draws the picture and sends it as the window icon when it differs from
-    // the last one sent, and sets when to draw next (the redraw timer calls it).
+    // the last one sent, and sets when to draw next (the redraw timer calls
+    // it). While no window shows the icon nothing is drawn and the timer
+    // sleeps until one shows.
     void display();
 
     // The glows' geometry in a tile of `bounds` for a spread `glowProgress`.
@@ -72,12 +82,17 @@ signals:
     // A picture went out as the window icon.
     void pictureSent(const QImage& picture);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     double phase() const;
     QImage drawAt(double t) const;
     static int nextInterval(double t);
     void send(const QImage& picture);
     void restorePlain();
+    void watchWindows(bool watch);
+    void windowMayHaveShown();
 
     MenuBarWave& wave_;
     Clock clock_;
@@ -85,6 +100,8 @@ private:
     QImage plain_;  // the picture without glow: the icon alone
     QTimer timer_;
     bool focusing_ = false;
+    bool moving_ = false;
+    bool watching_ = false;  // waiting for a window to show
     double started_ = 0;
     QImage lastSent_;        // the picture on show while `replaced_`
     bool replaced_ = false;  // the window icon is one of ours, not the one found

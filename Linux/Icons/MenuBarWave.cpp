@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 #include "Brand/MarkPictures.h"
 #include "Shared/Design/ReduceMotion.h"
@@ -82,7 +83,20 @@ void MenuBarWave::setActive(bool active) {
 }
 
 void MenuBarWave::advance() {
-    setFrame((frame_.value_or(0) + 1) % kFrameCount);
+    setFrame((frame_.value_or(0) + step_) % kFrameCount);
+}
+
+void MenuBarWave::setFrameStep(int step) {
+    step = std::clamp(step, 1, kFrameCount);
+    while (kFrameCount % step != 0) --step;
+    if (step == step_) return;
+    step_ = step;
+    timer_.setInterval(kIntervalMs * step_);
+    // A running beat goes on from the step's frame at or before the one on show.
+    if (timer_.isActive()) {
+        timer_.start();
+        setFrame(*frame_ / step_ * step_);
+    }
 }
 
 void MenuBarWave::setFrame(std::optional<int> frame) {

@@ -37,6 +37,13 @@ public:
     // The next frame; 63 is followed by 0.
     void advance();
 
+    // How many frames one step moves: where the picture's viewer shows only
+    // every n-th frame, the timer fires every n × 50 ms and steps n frames,
+    // so the beat keeps its 3.2 seconds with fewer wake-ups. 1 to 64, a
+    // divisor of 64; 1 at first.
+    int frameStep() const { return step_; }
+    void setFrameStep(int step);
+
     // The picture to show: the static mark while `frame` is none, else the
     // frame, in the ink of the colour scheme, at 1x and 2x.
     QIcon image() const;
@@ -76,6 +83,7 @@ private:
     QColor ink() const;
 
     std::optional<int> frame_;
+    int step_ = 1;
     QTimer timer_;
     bool preferLight_ = false;
     std::optional<bool> trayLight_;

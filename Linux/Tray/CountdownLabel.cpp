@@ -33,6 +33,19 @@ void CountdownLabel::setText(const QString& text) {
     update();
 }
 
+void CountdownLabel::setTextNow(const QString& text) {
+    slide_.stop();
+    previous_.clear();
+    if (text == text_) {
+        update();
+        return;
+    }
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 void CountdownLabel::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;

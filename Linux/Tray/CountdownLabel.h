@@ -15,6 +15,8 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString& text);
+    // Shows `text` at once, without the slide.
+    void setTextNow(const QString& text);
     void setColor(const QColor& color);
     // Whether a change is still sliding.
     bool sliding() const { return slide_.state() == QAbstractAnimation::Running; }

@@ -191,7 +191,7 @@ MenuBarContent::MenuBarContent(TolviModel& model, TrayActions actions,
     connect(&model_, &TolviModel::phaseChanged, this, &MenuBarContent::refresh);
     connect(&model_, &TolviModel::sessionChanged, this, [this] {
         // Progress moves with the clock; everything else follows the narrow signals.
-        progress_->setProgress(model_.progress());
+        if (live_) progress_->setProgress(model_.progress());
     });
 
     const bool rest = model_.session().phase == vorodudov::FocusPhase::rest;
@@ -218,7 +218,17 @@ QColor MenuBarContent::fillColor() const {
     return mix(DezedEdire::sand(), DezedEdire::sage(), t);
 }
 
+void MenuBarContent::setLive(bool live) {
+    if (live == live_) return;
+    live_ = live;
+    if (!live_) return;
+    refresh();
+    time_->setTextNow(model_.timeText());
+    finishAnimations();
+}
+
 void MenuBarContent::refresh() {
+    if (!live_) return;
     const auto& session = model_.session();
     time_->setText(model_.timeText());
     progress_->setProgress(model_.progress());

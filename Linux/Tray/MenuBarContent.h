@@ -53,6 +53,12 @@ public:
     // Ends every running spring (tests and Reduce Motion).
     void finishAnimations();
 
+    // Whether the content is on show and follows the model step by step.
+    // While it is not, the clock's steps are left alone; going live brings
+    // everything up to date at once, without animating what changed unseen.
+    bool live() const { return live_; }
+    void setLive(bool live);
+
 private:
     void refresh();
     void applyTint();
@@ -78,6 +84,7 @@ private:
     // 0 gone, 1 present.
     Spring startOverShown_{0.25, 1};
     bool lastStarted_ = false;
+    bool live_ = true;
 };
 
 }  // namespace tolvi

@@ -106,6 +106,9 @@ void StatusItem::choose() {
             }
         }
     }
+    // The beat steps as the tray shows it; with no tray nobody sees it, and
+    // it wakes once a beat.
+    wave_.setFrameStep(backend_ ? backend_->frameStep() : MenuBarWave::kFrameCount);
     // Without an item nothing can close the panel from the tray.
     if (!backend_) {
         panel_->hide();

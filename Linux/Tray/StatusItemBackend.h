@@ -25,6 +25,8 @@ public:
 
     // The picture at 1x and 2x.
     virtual void setIcon(const QImage& scale1, const QImage& scale2) = 0;
+    // Of the animation's frames, every n-th is shown.
+    virtual int frameStep() const { return 1; }
     // Whether the tray behind the picture is light, where the tray tells
     // (`trayLookChanged` when that changes); none: the colour scheme decides.
     virtual std::optional<bool> trayLight() const { return std::nullopt; }

@@ -154,10 +154,19 @@ void StatusNotifierItem::registerWithWatcher(int attempt) {
             });
 }
 
+const SniIconPixmap& StatusNotifierItem::encoded(const QImage& image) {
+    const qint64 key = image.cacheKey();
+    const auto found = encoded_.constFind(key);
+    if (found != encoded_.cend()) return *found;
+    // Pictures of an ink no longer shown are dropped all at once.
+    if (encoded_.size() >= kEncodedLimit) encoded_.clear();
+    return *encoded_.insert(key, SniIconPixmap::fromImage(image));
+}
+
 void StatusNotifierItem::setIcon(const QImage& scale1, const QImage& scale2) {
     SniIconPixmapList icon;
     for (const QImage& image : {scale1, scale2}) {
-        if (!image.isNull()) icon.append(SniIconPixmap::fromImage(image));
+        if (!image.isNull()) icon.append(encoded(image));
     }
     if (icon == icon_) return;
     icon_ = std::move(icon);

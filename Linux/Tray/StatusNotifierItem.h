@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 
@@ -60,6 +61,11 @@ class StatusNotifierItem : public StatusItemBackend {
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
 public:
+    // Every picture sent makes the tray read the item's properties and draw
+    // it anew, in its own process: the beat's 64 frames go over the bus as
+    // 64 / kFrameStep frames.
+    static constexpr int kFrameStep = 32;
+
     static constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
     static constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
     static constexpr const char* kObjectPath = "/StatusNotifierItem";
@@ -75,6 +81,7 @@ public:
     void hide() override;
     bool visible() const override { return !service_.isEmpty(); }
     void setIcon(const QImage& scale1, const QImage& scale2) override;
+    int frameStep() const override { return kFrameStep; }
     void setTitle(const QString& title) override;
     void setToolTip(const QString& title, const QString& text) override;
     void setLabel(const QString& label, const QString& guide) override;
@@ -115,7 +122,11 @@ private:
     static constexpr int kRegisterAttempts = 10;
     static constexpr int kRegisterRetryMs = 200;
 
+    // The pictures of both inks, encoded as they go out.
+    static constexpr qsizetype kEncodedLimit = 2 * 2 * 65;
+
     void registerWithWatcher(int attempt = 1);
+    const SniIconPixmap& encoded(const QImage& image);
     static std::optional<QPoint> pointOf(int x, int y);
 
     QDBusConnection bus_;
@@ -123,6 +134,8 @@ private:
     QString service_;
     QString title_;
     SniIconPixmapList icon_;
+    // By the picture's cache key: the animation's frames are encoded once.
+    QHash<qint64, SniIconPixmap> encoded_;
     QString tipTitle_;
     QString tipText_;
     QString label_;

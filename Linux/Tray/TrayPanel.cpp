@@ -44,6 +44,8 @@ void TrayPanel::rebuild() {
     }
     content_ = new MenuBarContent(
         model_, actions_, [this] { hide(); }, this);
+    // Hidden, the panel follows none of the clock's steps.
+    content_->setLive(isVisible());
     layout()->addWidget(content_);
 }
 
@@ -60,6 +62,8 @@ QPoint TrayPanel::placement(const QRect& anchor, QSize size, const QRect& screen
 }
 
 void TrayPanel::showBeside(const QRect& anchor) {
+    // Up to date before its size is taken.
+    content_->setLive(true);
     QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     adjustSize();
@@ -106,6 +110,16 @@ void TrayPanel::keyPressEvent(QKeyEvent* event) {
 void TrayPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) hideForDeactivation();
+}
+
+void TrayPanel::showEvent(QShowEvent* event) {
+    content_->setLive(true);
+    QWidget::showEvent(event);
+}
+
+void TrayPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    content_->setLive(false);
 }
 
 void TrayPanel::paintEvent(QPaintEvent*) {

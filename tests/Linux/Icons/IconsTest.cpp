@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include "Shared/Engine/AppBundle.h"
 #include "tests/Linux/Icons/IconsFixture.h"
@@ -55,6 +57,46 @@ TEST(MenuBarWave, RunsFromFrameZeroWrapsAndTellsOnlyChanges) {
     EXPECT_FALSE(wave.running());
     wave.setActive(false);
     EXPECT_EQ(told.count(), 1);
+}
+
+// A viewer that shows every n-th frame gets a timer n times slower stepping n
+// frames: the beat keeps 3.2 s. A step that does not divide 64 rounds down
+// to one that does; a running beat goes on from the step's frame.
+TEST(MenuBarWave, AFrameStepWakesLessAndKeepsTheBeat) {
+    ReduceMotionSetting motion(false);
+    MenuBarWave wave;
+    EXPECT_EQ(wave.frameStep(), 1);
+    wave.setActive(true);
+    for (int i = 0; i < 5; ++i) wave.advance();
+    wave.setFrameStep(4);
+    EXPECT_EQ(wave.frame(), 4);
+    EXPECT_TRUE(wave.running());
+    const struct {
+        int asked;
+        int step;
+    } cases[] = {{32, 32}, {3, 2}, {64, 64}, {100, 64}, {0, 1}, {16, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        wave.setFrameStep(c.asked);
+        EXPECT_EQ(wave.frameStep(), c.step);
+        wave.setActive(true);
+        QList<int> seen;
+        for (int i = 0; i < MenuBarWave::kFrameCount / c.step; ++i) {
+            seen << *wave.frame();
+            wave.advance();
+        }
+        // One beat: the step's frames in order, then frame 0 again.
+        EXPECT_EQ(*wave.frame(), 0);
+        EXPECT_EQ(seen.size(), MenuBarWave::kFrameCount / c.step);
+        for (int i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i * c.step);
+    }
+    // The timer keeps time: about one frame of 16 in 0.8 s.
+    wave.setFrameStep(16);
+    wave.setActive(true);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTRY_VERIFY_WITH_TIMEOUT(wave.frame() == 16, 3000);
+    EXPECT_GE(elapsed.elapsed(), 16 * MenuBarWave::kIntervalMs - 100);
 }
 
 // The ink of one tray picture's pixel: 0 (none) to 255.
@@ -259,7 +301,12 @@ protected:
         // The window icon the application had before focusing.
         found = QIcon(QPixmap::fromImage(QImage(FocusDockIcon::iconPath())));
         QGuiApplication::setWindowIcon(found);
+        // A window with a frame, where the window icon shows.
+        window.resize(120, 80);
+        window.show();
+        ASSERT_TRUE(FocusDockIcon::windowShown());
     }
+    void TearDown() override { window.hide(); }
     qint64 windowIconKey() const { return QGuiApplication::windowIcon().cacheKey(); }
     QImage windowPicture() const {
         return QGuiApplication::windowIcon().pixmap(64, 64).toImage().convertToFormat(
@@ -269,7 +316,56 @@ protected:
     QIcon found;
     ManualClock time;
     MenuBarWave wave;
+    QWidget window;
 };
+
+// The window icon shows only in a window's frame, a taskbar or a switcher:
+// with no such window on screen nothing is drawn and the redraw timer
+// sleeps; the first window shown gets the picture of the moment.
+TEST_F(DockIconTest, NothingIsDrawnWhileNoWindowShowsTheIcon) {
+    ReduceMotionSetting motion(false);
+    window.hide();
+    // Like the tray panel and the mini player: no frame, no icon.
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    QWidget floating(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    panel.show();
+    floating.show();
+    EXPECT_FALSE(FocusDockIcon::windowShown());
+
+    FocusDockIcon dock(wave, time.clock());
+    QSignalSpy sent(&dock, &FocusDockIcon::pictureSent);
+    dock.setFocusing(true);
+    EXPECT_TRUE(dock.animating());
+    EXPECT_TRUE(wave.running());  // the tray still animates
+    EXPECT_FALSE(dock.redrawing());
+    time.now += 1.6;  // t = 0.5: the glow shows
+    dock.display();
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_FALSE(dock.redrawing());
+
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 2000);
+    EXPECT_EQ(windowPicture(), test::expectedPicture(0.5));
+    EXPECT_TRUE(dock.redrawing());
+
+    // The last window goes: the next redraw draws nothing and stops.
+    window.hide();
+    time.now += 0.1;
+    dock.display();
+    EXPECT_EQ(sent.count(), 1);
+    EXPECT_FALSE(dock.redrawing());
+
+    // Under Reduce Motion the still frame waits for a window too.
+    dock.setFocusing(false);
+    ReduceMotionSetting reduce(true);
+    sent.clear();
+    dock.setFocusing(true);
+    EXPECT_EQ(sent.count(), 0);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 2000);
+    EXPECT_EQ(windowPicture(), test::expectedPicture(FocusDockIcon::kStillT));
+    EXPECT_FALSE(dock.redrawing());
+}
 
 TEST_F(DockIconTest, FocusingTheSameTwiceRefreshesOnceAndFalseRestoresBoth) {
     ReduceMotionSetting motion(false);

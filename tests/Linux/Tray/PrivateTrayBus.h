@@ -43,6 +43,9 @@ public:
     }
 
     QString address() const { return address_; }
+    // The bus daemon's and the real tray's processes (0 when not running).
+    qint64 daemonPid() const { return daemon_.processId(); }
+    qint64 trayPid() const { return tray_.processId(); }
     // The connection Tolvi's item uses, and the test's own as the tray host.
     QDBusConnection itemBus() const { return QDBusConnection(name_ + "-item"); }
     QDBusConnection hostBus() const { return QDBusConnection(name_ + "-host"); }

@@ -191,9 +191,20 @@ TEST_F(StatusItemBusTest, ThePictureMovesOnlyWhileFocusingWithMotion) {
         spin(400);
         EXPECT_EQ(heard.icons, 0) << "idle";
 
+        // Over the bus the beat goes in steps of the item's frame step: the
+        // wave wakes only for those frames, and a beat sends at most one
+        // picture per step.
+        EXPECT_EQ(wave.frameStep(), StatusNotifierItem::kFrameStep);
         model->start();
-        ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return heard.icons >= 3; }, 3000));
-        EXPECT_NE(iconPixmap(), still);
+        const int perBeat = MenuBarWave::kFrameCount / StatusNotifierItem::kFrameStep;
+        const int beatMs = MenuBarWave::kFrameCount * MenuBarWave::kIntervalMs;
+        // Frame 0 is the mark at rest, as the still picture: it may send nothing.
+        ASSERT_TRUE(PrivateTrayBus::waitFor(
+            [&] { return heard.icons >= 1 && iconPixmap() != still; }, 2 * beatMs));
+        const int before = heard.icons;
+        spin(beatMs);
+        EXPECT_GE(heard.icons - before, 1);
+        EXPECT_LE(heard.icons - before, perBeat + 1);
         model->pause();
         spin(100);
         const int afterPause = heard.icons;
@@ -303,9 +314,12 @@ TEST_F(StatusItemBusTest, TheStoredFlagRemovesAndRestoresTheItemAtOnce) {
     callItem("Activate", 640, 12);
     ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return item->panel().isVisible(); }));
 
+    EXPECT_EQ(wave.frameStep(), StatusNotifierItem::kFrameStep);
     vorodudov::Setting<bool>(*store, keys::menuBarShown).set(false);
     EXPECT_FALSE(item->inTray());
     EXPECT_FALSE(item->panel().isVisible());
+    // Nobody sees the beat: it wakes once a beat.
+    EXPECT_EQ(wave.frameStep(), MenuBarWave::kFrameCount);
     EXPECT_FALSE(bus.hasOwner(first));
     EXPECT_TRUE(PrivateTrayBus::waitFor([&] { return bus.registeredItems().isEmpty(); }));
 

@@ -252,9 +252,9 @@ TEST_P(TrayPicturesTest, EveryStateSendsTheMarkAndTheTrayShowsIt) {
              QStringLiteral("tray-sni-idle-%1x").arg(scale));
     expectTheMarkOnTheBar(empty, bar, icon);
 
-    // Focus: every picture sent over a beat is a frame of the beat, the
-    // same frame at both sizes.
-    const int step = 1;
+    // Focus: every picture sent over a beat is a frame on the bus's step,
+    // the same frame at both sizes; all of them come by within a beat.
+    const int step = sni->frameStep();
     QSet<int> seen;
     QSet<int> expected;
     for (int frame = 0; frame < MenuBarWave::kFrameCount; frame += step) expected << frame;
@@ -282,8 +282,7 @@ TEST_P(TrayPicturesTest, EveryStateSendsTheMarkAndTheTrayShowsIt) {
         }
         QTest::qWait(MenuBarWave::kIntervalMs / 2);
     }
-    // Read over the bus while the beat runs: a good share of them.
-    EXPECT_GE(seen.size(), expected.size() / 4);
+    EXPECT_EQ(seen, expected);
 
     // Paused, a running break and Reduce Motion: the static mark.
     model->pause();

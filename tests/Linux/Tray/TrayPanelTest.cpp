@@ -297,6 +297,53 @@ TEST_F(TrayPanelTest, TheContentIsBuiltAfreshWhenTheLanguageChanges) {
     EXPECT_EQ(panel.content().quitButton().accessibleName(), QStringLiteral("종료"));
 }
 
+// Hidden, the panel follows none of the clock's steps (no text set, no digit
+// sliding); shown, it is up to date at once, nothing animating what changed
+// unseen; hidden again, it stops following. A new content after a change of
+// language starts hidden too.
+TEST_F(TrayPanelTest, HiddenItSkipsTheClockAndShownItIsUpToDateAtOnce) {
+    ReduceMotionSetting motion(false);
+    auto model = makeModel();
+    TrayPanel panel(*model, {});
+    MenuBarContent* content = &panel.content();
+    EXPECT_FALSE(content->live());
+    const QString untouched = content->timeLabel().text();
+    model->start();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1);
+        model->tick();
+    }
+    model->reset();
+    model->configure(FocusPhase::rest);  // a phase change while hidden
+    EXPECT_EQ(content->timeLabel().text(), untouched);
+    EXPECT_FALSE(content->timeLabel().sliding());
+
+    panel.show();
+    EXPECT_TRUE(content->live());
+    EXPECT_EQ(content->timeLabel().text(), model->timeText());
+    EXPECT_FALSE(content->timeLabel().sliding());
+    EXPECT_EQ(content->primaryTitle(), QStringLiteral("Start Break"));
+    EXPECT_EQ(content->accent(), DezedEdire::forest());
+    EXPECT_EQ(content->progressBar().valueText(), QStringLiteral("0%"));
+
+    // Shown, a step of the clock shows and slides.
+    model->start();
+    clock.advance(1);
+    model->tick();
+    EXPECT_EQ(content->timeLabel().text(), model->timeText());
+    EXPECT_TRUE(content->timeLabel().sliding());
+
+    panel.hide();
+    EXPECT_FALSE(content->live());
+    const QString shown = content->timeLabel().text();
+    clock.advance(5);
+    model->tick();
+    EXPECT_EQ(content->timeLabel().text(), shown);
+
+    model->setLanguage(AppLanguage::ko);
+    EXPECT_FALSE(panel.content().live());
+}
+
 // ---- the now-playing card ----
 
 struct CardRow {
