@@ -21,7 +21,7 @@ class X11Display;
 // watched on a private connection (no polling); sleep, locks, screensavers and
 // the user session come from D-Bus, and the X screen saver and the display's
 // power (DPMS) from the same connection, where the server has them. Without an
-// X server (a Wayland session) there is never a front application.
+// X server there is never a front application.
 class X11Workspace : public Workspace {
     Q_OBJECT
 public:
@@ -42,6 +42,7 @@ public:
     ~X11Workspace() override;
 
     std::optional<FrontApplication> frontApplication() const override;
+    Reach reach() const override { return display_ ? Reach::everything : Reach::nothing; }
 
     // What the screen capture needs: the connection (none without X), the
     // active window and the identity of its application.
