@@ -88,7 +88,10 @@ WaylandWorkspace::WaylandWorkspace(std::unique_ptr<FrontWindowSource> source, Op
     connect(source_.get(), &FrontWindowSource::frontChanged, this, &WaylandWorkspace::refresh);
     connect(source_.get(), &FrontWindowSource::reachChanged, this, [this] {
         emit reachChanged();
+        // A source that stops seeing takes the window in front with it at once.
+        settling_ = true;
         refresh();
+        settling_ = false;
     });
     refresh();
 }
