@@ -10,6 +10,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include "Core/DefaultsStore.h"
 #include "Core/FocusRecord.h"
 #include "Core/FocusSession.h"
+#include "Linux/Platform/Wayland/GnomeShellSource.h"
+#include "Linux/Platform/Wayland/KWinScriptSource.h"
 #include "Linux/Platform/Wayland/WaylandAppIconSource.h"
 #include "Linux/Platform/Wayland/WaylandScreenCapture.h"
 #include "Linux/Platform/Wayland/WaylandScreenPermission.h"
@@ -297,6 +300,40 @@ TEST_F(WaylandDesktop, AnApplicationWithoutAnEntryGoesByItsApplicationId) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "org.tolvi.Unlisted"; }, 5000))
         << d.frontName().toStdString();
     EXPECT_TRUE(d.icons->runningApplicationIcon("org.tolvi.Unlisted").isNull());
+}
+
+// A program that is not the compositor may not say what is in front: KWin's
+// calls come only from KWin's name, the extension's signal only from its own.
+TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
+    const QString desktop = testDesktop();
+    if (desktop != "kwin" && desktop != "gnome") GTEST_SKIP() << "a desktop that tells by bus";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(bringToFront(alpha));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000));
+
+    QDBusConnection rogue =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("rogue"));
+    ASSERT_TRUE(rogue.isConnected());
+    if (desktop == "kwin") {
+        auto call = QDBusMessage::createMethodCall(
+            QDBusConnection::sessionBus().baseService(), KWinScriptSource::objectPath,
+            QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
+        call << kBeta << QString() << QString() << QStringLiteral("Forged") << QStringLiteral("0");
+        QDBusPendingCall pending = rogue.asyncCall(call);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+    } else {
+        auto signal = QDBusMessage::createSignal(GnomeShellSource::extensionPath,
+                                                 GnomeShellSource::extensionInterface,
+                                                 QStringLiteral("FrontWindowChanged"));
+        signal << kBeta << QStringLiteral("Forged");
+        EXPECT_TRUE(rogue.send(signal));
+    }
+    QTest::qWait(500);
+    EXPECT_EQ(d.frontName(), "Test Alpha");
+    QDBusConnection::disconnectFromBus(QStringLiteral("rogue"));
 }
 
 // The done criterion of the whole feature: the real tolvi, on the desktop's own
