@@ -12,8 +12,6 @@
 #include <signal.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
@@ -22,34 +20,15 @@
 
 #include "Linux/Platform/Wayland/WaylandWorkspace.h"
 #include "Linux/Platform/X11/X11Workspace.h"
+#include "bench/ProcessUsage.h"
 
 using namespace tolvi;
+using tolvi::bench::contextSwitches;
+using tolvi::bench::residentKilobytes;
 
 namespace {
 
 constexpr double kIdleSeconds = 10;
-
-long statusValue(const QString& path, const char* key) {
-    QFile status(path);
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Every time a thread of the process was switched out: its wake-ups.
-long contextSwitches(qint64 pid) {
-    long total = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString status = tasks + "/" + task + "/status";
-        total += std::max(0L, statusValue(status, "voluntary_ctxt_switches:"));
-        total += std::max(0L, statusValue(status, "nonvoluntary_ctxt_switches:"));
-    }
-    return total;
-}
 
 // One idle process with the workspace of `kind`.
 int idle(int argc, char** argv, const QString& kind) {
@@ -82,8 +61,7 @@ int measure(const QString& kind) {
     const long watchingBefore = contextSwitches(watching.processId());
     QThread::msleep(static_cast<unsigned long>(kIdleSeconds * 1000));
     std::printf("bare_rss_kb=%ld watching_rss_kb=%ld bare_wakeups=%.2f watching_wakeups=%.2f\n",
-                statusValue(QStringLiteral("/proc/%1/status").arg(bare.processId()), "VmRSS:"),
-                statusValue(QStringLiteral("/proc/%1/status").arg(watching.processId()), "VmRSS:"),
+                residentKilobytes(bare.processId()), residentKilobytes(watching.processId()),
                 double(contextSwitches(bare.processId()) - bareBefore) / kIdleSeconds,
                 double(contextSwitches(watching.processId()) - watchingBefore) / kIdleSeconds);
     for (QProcess* p : {&bare, &watching}) {

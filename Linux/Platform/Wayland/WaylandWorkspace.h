@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QHash>
 #include <memory>
 #include <optional>
 
 #include "Linux/Platform/Wayland/FrontWindowSource.h"
+#include "Linux/Platform/WorkspaceOptions.h"
 #include "Linux/Platform/X11/DesktopEntryResolver.h"
 #include "Shared/Engine/Workspace.h"
 
@@ -24,17 +24,8 @@ class SessionWatcher;
 class WaylandWorkspace : public Workspace {
     Q_OBJECT
 public:
-    struct Options {
-        // Where logind, the screensavers, KWin and GNOME Shell are reached.
-        QDBusConnection system = QDBusConnection::systemBus();
-        QDBusConnection session = QDBusConnection::sessionBus();
-        // Application folders and messages locale for the resolver.
-        std::optional<QStringList> applicationDirs;
-        std::optional<QString> messagesLocale;
-        // Tolvi's own desktop file id (without ".desktop"); default: the
-        // application's desktop file name.
-        std::optional<QString> ownDesktopId;
-    };
+    // The buses also reach KWin and GNOME Shell.
+    using Options = WorkspaceOptions;
 
     // The workspace of this session when it is a Wayland one (WAYLAND_DISPLAY
     // names a compositor that answers); null otherwise.

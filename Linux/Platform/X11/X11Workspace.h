@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Linux/Platform/WorkspaceOptions.h"
 #include "Linux/Platform/X11/DesktopEntryResolver.h"
 #include "Shared/Engine/Workspace.h"
 
@@ -25,17 +26,7 @@ class X11Display;
 class X11Workspace : public Workspace {
     Q_OBJECT
 public:
-    struct Options {
-        // Where logind and the screensaver are reached; tests pass their own bus.
-        QDBusConnection system = QDBusConnection::systemBus();
-        QDBusConnection session = QDBusConnection::sessionBus();
-        // Application folders and messages locale for the resolver.
-        std::optional<QStringList> applicationDirs;
-        std::optional<QString> messagesLocale;
-        // Tolvi's own desktop file id (without ".desktop"); default: the
-        // application's desktop file name.
-        std::optional<QString> ownDesktopId;
-    };
+    using Options = WorkspaceOptions;
 
     explicit X11Workspace(QObject* parent = nullptr);
     X11Workspace(Options options, QObject* parent = nullptr);

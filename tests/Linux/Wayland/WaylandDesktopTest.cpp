@@ -178,16 +178,7 @@ public:
         EXPECT_EQ(runProgram(QStringLiteral(TOLVI_BINARY), {address}).exitCode, 0);
         return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     }
-    int stop() {
-        if (process_.state() == QProcess::NotRunning) return process_.exitCode();
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(20000)) {
-            process_.kill();
-            process_.waitForFinished();
-            return -1;
-        }
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
+    int stop() { return tolvi::test::terminateProgram(process_); }
 
 private:
     QProcess process_;
