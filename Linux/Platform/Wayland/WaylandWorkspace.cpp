@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -142,9 +143,13 @@ FrontApplication WaylandWorkspace::identify(const FrontWindow& window) {
     FrontApplication app;
     app.name = DesktopEntryResolver::applicationName(entry, asX11);
     const QString ownId = ownDesktopId_ + kSuffix;
+    // Through XWayland (QT_QPA_PLATFORM=xcb) Tolvi's windows carry its X11
+    // class, the application's name, and compositors may tell no process.
+    const QString ownClass = QCoreApplication::applicationName();
     app.isSelf = (window.pid != 0 && window.pid == std::uint32_t(::getpid())) ||
                  (!ownDesktopId_.isEmpty() &&
-                  ((entry && entry->id == ownId) || asX11.gtkApplicationId == ownDesktopId_));
+                  ((entry && entry->id == ownId) || asX11.gtkApplicationId == ownDesktopId_)) ||
+                 (!ownClass.isEmpty() && asX11.wmClass == ownClass);
     if (entry && !app.isSelf && !app.name.isEmpty() && !entry->icon.isEmpty() &&
         (icons_.contains(app.name) || icons_.size() < kMaxIcons)) {
         icons_.insert(app.name, entry->icon);

@@ -106,7 +106,10 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
         {"Tolvi's own app_id", window("app.tolvi.Tolvi"), "Tolvi", true},
         {"Tolvi's own process", window("org.example.Editor", {}, std::uint32_t(::getpid())),
          "편집기", true},
+        {"Tolvi's own X11 class, through XWayland", window("tolvi"), "tolvi", true},
     };
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("tolvi"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         source->show(c.window);
@@ -114,6 +117,7 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
         EXPECT_EQ(workspace->frontApplication()->name, c.name);
         EXPECT_EQ(workspace->frontApplication()->isSelf, c.self);
     }
+    QCoreApplication::setApplicationName(name);
 }
 
 TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {
