@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
+#include <algorithm>
 #include <utility>
 
 namespace tolvi::bench {
@@ -19,6 +21,34 @@ inline long statusKilobytes(const char* key) {
             return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// A number from a line of /proc/<pid>/status or of a task's status, or -1.
+inline long statusValue(const QString& path, const char* key) {
+    QFile status(path);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Another process's resident memory in kilobytes, or -1.
+inline long residentKilobytes(qint64 pid) {
+    return statusValue(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
+}
+
+// Every time a thread of another process was switched out: its wake-ups.
+inline long contextSwitches(qint64 pid) {
+    long total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString status = tasks + "/" + task + "/status";
+        total += std::max(0L, statusValue(status, "voluntary_ctxt_switches:"));
+        total += std::max(0L, statusValue(status, "nonvoluntary_ctxt_switches:"));
+    }
+    return total;
 }
 
 // Resident and peak resident memory in MiB (0 where unknown).

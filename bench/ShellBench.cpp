@@ -22,40 +22,16 @@
 
 #include "Core/DefaultsStore.h"
 #include "Core/FocusSession.h"
+#include "bench/ProcessUsage.h"
 
 namespace {
 
+using tolvi::bench::contextSwitches;
+using tolvi::bench::residentKilobytes;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A number from a line of /proc/<pid>/status or of a task's status.
-long statusValue(const QString& path, const char* key) {
-    QFile status(path);
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-long residentKilobytes(qint64 pid) {
-    return statusValue(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
-}
-
-// Every time a thread of the process was switched out: its wake-ups.
-long contextSwitches(qint64 pid) {
-    long total = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString status = tasks + "/" + task + "/status";
-        total += std::max(0L, statusValue(status, "voluntary_ctxt_switches:"));
-        total += std::max(0L, statusValue(status, "nonvoluntary_ctxt_switches:"));
-    }
-    return total;
 }
 
 // The desktop as another client sees it: top-level windows as they are made,

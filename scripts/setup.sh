@@ -14,6 +14,8 @@ packages=(
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   libxcb-damage0-dev
+  # Qt's Wayland platform, and our own Wayland client of the compositor's window list
+  qt6-wayland libwayland-dev libwayland-bin
   libsodium-dev libssl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libpulse-dev
   # DejaVu Sans ExtraLight, the light weight, is only in -extra
@@ -22,6 +24,8 @@ packages=(
   desktop-file-utils libglib2.0-bin
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
+  # headless Wayland desktops for the workspace tests: wlroots, KWin, GNOME Shell, Weston
+  sway kwin-wayland gnome-shell weston
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # both sound servers: PulseAudio, and PipeWire with its PulseAudio service

@@ -40,9 +40,13 @@ QIcon applicationIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The tray panel's placement, the window icon and the mini player's hints
-    // need X11: on a Wayland session Tolvi runs through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // On a Wayland session Tolvi draws natively (crisp at fractional scales),
+    // falling back to XWayland when the compositor does not answer; elsewhere
+    // X11. QT_QPA_PLATFORM chooses otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM",
+                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb");
+    }
     // Read before the toolkit takes it from the environment.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
@@ -33,6 +34,10 @@ bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+bool onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 xcb_connection_t* x11Connection() {
     if (!onX11()) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -48,9 +53,11 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-// Whether a compositing manager runs on the default screen: then the corners
-// can be translucent; without one the window is cut to its rounded shape.
+// Whether a compositing manager runs on the default screen (a Wayland
+// compositor always does): then the corners can be translucent; without one
+// the window is cut to its rounded shape.
 bool compositing() {
+    if (onWayland()) return true;
     xcb_connection_t* c = x11Connection();
     if (!c) return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -265,6 +272,16 @@ void MiniPlayerPanel::openStudio(bool library) {
 void MiniPlayerPanel::startDrag(DragKind kind, QPoint pointer) {
     if (!window_) return;
     dragStart_ = DragStart{kind, pointer, window_->geometry()};
+    // Wayland lets no client place its window: the compositor moves or
+    // resizes it for the rest of the gesture instead.
+    systemDrag_ = false;
+    if (onWayland()) {
+        if (QWindow* handle = window_->windowHandle()) {
+            systemDrag_ = kind == DragKind::move
+                              ? handle->startSystemMove()
+                              : handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        }
+    }
 }
 
 void MiniPlayerPanel::drag(DragKind kind) {
@@ -274,6 +291,7 @@ void MiniPlayerPanel::drag(DragKind kind) {
 void MiniPlayerPanel::drag(DragKind kind, QPoint pointer) {
     if (!window_) return;
     if (!dragStart_ || dragStart_->kind != kind) startDrag(kind, pointer);
+    if (systemDrag_) return;
     const QRect frame =
         rules::draggedFrame(*dragStart_, pointer, window_->minimumSize(), window_->maximumSize());
     if (kind == DragKind::move) {
@@ -285,6 +303,7 @@ void MiniPlayerPanel::drag(DragKind kind, QPoint pointer) {
 
 void MiniPlayerPanel::endDrag() {
     dragStart_.reset();
+    systemDrag_ = false;
     saveFrame();
 }
 

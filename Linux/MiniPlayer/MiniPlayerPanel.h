@@ -23,7 +23,9 @@ class TolviModel;
 // The one floating window of the mini player: frameless, above other windows,
 // on every desktop, kept out of the task bar, shown without taking the focus
 // from the window in front. Made at the first show, then only hidden and
-// shown again; its frame is kept in the store under "MiniPlayer".
+// shown again; its frame is kept in the store under "MiniPlayer". On Wayland,
+// where no client may keep its window above others or place it, it is an
+// ordinary window that the compositor places and moves.
 class MiniPlayerPanel : public QObject {
     Q_OBJECT
 public:
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<MiniPlayerWindow> window_;
     std::function<void()> openStudioAction_;
     std::optional<DragStart> dragStart_;
+    // The compositor moves or resizes the window for this gesture.
+    bool systemDrag_ = false;
 };
 
 }  // namespace tolvi

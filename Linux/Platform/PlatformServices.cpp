@@ -8,6 +8,10 @@
 #include "Linux/Platform/Portal/DesktopPortalSettings.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
+#include "Linux/Platform/Wayland/WaylandAppIconSource.h"
+#include "Linux/Platform/Wayland/WaylandScreenCapture.h"
+#include "Linux/Platform/Wayland/WaylandScreenPermission.h"
+#include "Linux/Platform/Wayland/WaylandWorkspace.h"
 #include "Linux/Platform/X11/X11AppIconSource.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11ScreenPermission.h"
@@ -23,6 +27,23 @@
 
 namespace tolvi {
 
+namespace {
+
+// The workspace of a Wayland session, when this is one; decided once. On
+// Wayland the desktop is watched through the compositor whatever platform the
+// toolkit draws on, XWayland included.
+WaylandWorkspace* waylandWorkspace() {
+    static WaylandWorkspace* const workspace = WaylandWorkspace::forSession().release();
+    return workspace;
+}
+
+X11Workspace& x11Workspace() {
+    static X11Workspace workspace;
+    return workspace;
+}
+
+}  // namespace
+
 vorodudov::DefaultsStore& PlatformServices::store() {
     static auto* const store =
         new vorodudov::DefaultsStore(vorodudov::DefaultsStore::standardPath());
@@ -30,6 +51,10 @@ vorodudov::DefaultsStore& PlatformServices::store() {
 }
 
 AppIconSource& PlatformServices::appIconSource() {
+    if (WaylandWorkspace* wayland = waylandWorkspace()) {
+        static WaylandAppIconSource source(*wayland);
+        return source;
+    }
     static X11AppIconSource source;
     return source;
 }
@@ -40,6 +65,10 @@ LoginItem& PlatformServices::loginItem() {
 }
 
 ScreenPermission& PlatformServices::screenPermission() {
+    if (WaylandWorkspace* wayland = waylandWorkspace()) {
+        static WaylandScreenPermission permission(*wayland);
+        return permission;
+    }
     static X11ScreenPermission permission;
     return permission;
 }
@@ -59,14 +88,8 @@ SingleInstance& PlatformServices::singleInstance() {
     return *instance;
 }
 
-namespace {
-X11Workspace& x11Workspace() {
-    static X11Workspace workspace;
-    return workspace;
-}
-}  // namespace
-
 Workspace& PlatformServices::workspace() {
+    if (WaylandWorkspace* wayland = waylandWorkspace()) return *wayland;
     return x11Workspace();
 }
 
@@ -98,9 +121,15 @@ TolviModel& TolviModel::shared() {
         services.musicBaseAddress =
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
         // The activity recorder's desktop; the recognizer's module is loaded
-        // only while screen details are on.
-        X11Workspace& workspace = x11Workspace();
-        static X11ScreenCapture capture(workspace);
+        // only while screen details are on, and only X11 gives it pictures.
+        ScreenCapture* capture = nullptr;
+        if (WaylandWorkspace* wayland = waylandWorkspace()) {
+            static WaylandScreenCapture titles(*wayland);
+            capture = &titles;
+        } else {
+            static X11ScreenCapture pictures(x11Workspace());
+            capture = &pictures;
+        }
         static TextRecognizerModule recognizer;
         // Stopped while the application still runs: the module's own statics
         // are gone by the time ours are destroyed.
@@ -108,8 +137,8 @@ TolviModel& TolviModel::shared() {
             QObject::connect(app, &QCoreApplication::aboutToQuit, &recognizer,
                              &TextRecognizerModule::stop);
         }
-        services.workspace = &workspace;
-        services.capture = &capture;
+        services.workspace = &PlatformServices::workspace();
+        services.capture = capture;
         services.recognizer = &recognizer;
         auto* made = new TolviModel(services);
         // While a Tolvi window is in front, the chime marks a phase end and

@@ -29,7 +29,8 @@ vorodudov::DefaultsStore& store();
 AppIconSource& appIconSource();
 // Opening at login: the user's autostart entry for this executable.
 LoginItem& loginItem();
-// Whether the screen can be read: granted on X11, unavailable on Wayland.
+// Whether the screen can be read: granted on X11; on Wayland granted for
+// window titles where the compositor tells them, else unavailable.
 ScreenPermission& screenPermission();
 // Opens the desktop's notification settings; empty when none is installed.
 std::function<void()> notificationSettings();

@@ -21,6 +21,7 @@ SettingsWindow::SettingsWindow(TolviModel& model, vorodudov::DefaultsStore& stor
     services.store = &store;
     services.loginItem = &PlatformServices::loginItem();
     services.screenPermission = &PlatformServices::screenPermission();
+    services.workspace = &PlatformServices::workspace();
     services.openNotificationSettings = PlatformServices::notificationSettings();
     ScreenAccessView::Services sheet;
     sheet.model = &model;

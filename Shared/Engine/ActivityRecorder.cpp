@@ -240,7 +240,8 @@ void ActivityRecorder::read(const QString& id, std::int64_t generation) {
                 busy_ = false;
                 return;
             }
-            if (recognizer_ == nullptr) {
+            // Without a picture (a Wayland desktop gives titles only) the title is all.
+            if (recognizer_ == nullptr || picture->picture.isNull()) {
                 applyReading(id, generation, picture->app, picture->title, picture->title);
                 return;
             }

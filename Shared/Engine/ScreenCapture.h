@@ -15,7 +15,8 @@ struct WindowPicture {
     QString app;
     // The window's title; empty when it has none.
     QString title;
-    // The window alone, at `pictureSize` of its size.
+    // The window alone, at `pictureSize` of its size; null where the desktop
+    // gives titles only (Wayland), and then no text is recognized.
     QImage picture;
 };
 

@@ -33,15 +33,31 @@ public:
     };
     Q_ENUM(Event)
 
+    // What this desktop lets Tolvi observe.
+    enum class Reach {
+        // The application in front, its window's title and a picture of it (X11).
+        everything,
+        // The application in front and its window's title; no picture (Wayland).
+        titles,
+        // Nothing until the user turns on Tolvi's GNOME Shell extension.
+        needsShellExtension,
+        // Nothing: the desktop tells no other program what is in front.
+        nothing,
+    };
+    Q_ENUM(Reach)
+
     using QObject::QObject;
 
     // Nothing when no application can be observed (no window in front, or a
     // desktop that does not tell). Called about once a second: keep it cheap.
     virtual std::optional<FrontApplication> frontApplication() const = 0;
+    virtual Reach reach() const { return Reach::everything; }
 
 signals:
     // Emitted on the main thread when the event happens.
     void notified(tolvi::Workspace::Event event);
+    // The reach changed (an extension was turned on or off).
+    void reachChanged();
 };
 
 }  // namespace tolvi

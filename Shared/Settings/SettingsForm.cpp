@@ -37,6 +37,15 @@ namespace {
 const QString kLoginError =
     QStringLiteral("Couldn't change opening at login. Check your desktop's startup applications.");
 const QString kMinutes = QStringLiteral("%lld min");
+const QString kTitlesOnly = QStringLiteral(
+    "On Wayland only the front window's title is read; screen text needs an X11 session.");
+const QString kNeedsShellExtension = QStringLiteral(
+    "GNOME tells Tolvi which app is in front only through Tolvi's Shell extension. Turn on "
+    "Tolvi in the Extensions app (log out and back in first if Tolvi was just installed). "
+    "Until then, focus time is recorded as unobserved.");
+const QString kNothingObserved = QStringLiteral(
+    "This desktop doesn't tell other apps which window is in front, so focus time is "
+    "recorded as unobserved and nothing on screen is read.");
 constexpr int kRowPadding = 10;
 constexpr int kCardRadius = 10;
 
@@ -121,6 +130,12 @@ SettingsForm::SettingsForm(TolviModel& model, Services services, QWidget* parent
     vorodudov::Setting<QString>(*services_.store, keys::appearance).onChange(this, [this] {
         refresh();
     });
+    if (services_.workspace) {
+        connect(services_.workspace, &Workspace::reachChanged, this, [this] {
+            readScreenPermission();
+            refresh();
+        });
+    }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
             readScreenPermission();
@@ -132,6 +147,21 @@ SettingsForm::SettingsForm(TolviModel& model, Services services, QWidget* parent
 void SettingsForm::readScreenPermission() {
     screenState_ = services_.screenPermission ? services_.screenPermission->state()
                                               : ScreenPermission::State::unavailable;
+    reach_ = services_.workspace ? services_.workspace->reach() : Workspace::Reach::everything;
+}
+
+QString SettingsForm::reachNote() const {
+    switch (reach_) {
+        case Workspace::Reach::titles:
+            return kTitlesOnly;
+        case Workspace::Reach::needsShellExtension:
+            return kNeedsShellExtension;
+        case Workspace::Reach::nothing:
+            return kNothingObserved;
+        case Workspace::Reach::everything:
+            break;
+    }
+    return screenState_ == ScreenPermission::State::unavailable ? kNothingObserved : QString();
 }
 
 void SettingsForm::build() {
@@ -270,11 +300,8 @@ void SettingsForm::build() {
     unavailable_->setWordWrap(true);
     unavailable_->setContentsMargins(kRowPadding + 4, 0, kRowPadding + 4, kRowPadding);
     unavailable_->setProperty("tolviDivided", false);
+    unavailable_->setTextFormat(Qt::PlainText);
     secondaryLabels_.append(unavailable_);
-    texts_.append(
-        {unavailable_,
-         QStringLiteral("Screen details are unavailable in a Wayland session. Log in with "
-                        "an X11 session to record window titles and screen text.")});
     recording->addRow(unavailable_);
     warningRow_ = new QWidget(recording);
     warningRow_->setProperty("tolviDivided", true);
@@ -408,7 +435,9 @@ void SettingsForm::refresh() {
     const bool unavailable = screenState_ == ScreenPermission::State::unavailable;
     set(details_, !unavailable && model_.detailsEnabled());
     details_->setEnabled(model_.recordingEnabled() && !unavailable);
-    unavailable_->setVisible(unavailable);
+    const QString note = reachNote();
+    unavailable_->setText(note.isEmpty() ? QString() : appText(note));
+    unavailable_->setVisible(!note.isEmpty());
     warningRow_->setVisible(model_.detailsEnabled() &&
                             screenState_ == ScreenPermission::State::askable);
     page_->update();

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Shared/Engine/ScreenPermission.h"
+#include "Shared/Engine/Workspace.h"
 #include "Shared/Settings/PlanChange.h"
 
 class QComboBox;
@@ -34,6 +35,8 @@ public:
         vorodudov::DefaultsStore* store = nullptr;
         LoginItem* loginItem = nullptr;
         ScreenPermission* screenPermission = nullptr;
+        // What the desktop lets the recorder see; none: everything.
+        Workspace* workspace = nullptr;
         // Presents the screen recording sheet over `over`'s window; `closed`
         // runs once when it goes, however it closes.
         std::function<void(QWidget* over, std::function<void()> closed)> askScreenAccess;
@@ -62,6 +65,7 @@ public:
     FormSwitch* breakMusicSwitch() const { return breakMusic_; }
     FormSwitch* recordingSwitch() const { return recording_; }
     FormSwitch* detailsSwitch() const { return details_; }
+    // What the desktop does not let Tolvi see, when it keeps anything back.
     QLabel* detailsUnavailableLine() const { return unavailable_; }
     QWidget* screenWarningRow() const { return warningRow_; }
     QPushButton* allowAgainButton() const { return allowAgain_; }
@@ -91,10 +95,13 @@ private:
     void applyDetails(bool on);
     void askScreenAccess();
     void readScreenPermission();
+    // The text key of what the desktop keeps back; empty when nothing.
+    QString reachNote() const;
 
     TolviModel& model_;
     Services services_;
     ScreenPermission::State screenState_ = ScreenPermission::State::unavailable;
+    Workspace::Reach reach_ = Workspace::Reach::everything;
     bool loginFailed_ = false;
     bool sheetOpen_ = false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QProcess>
 #include <QString>
@@ -29,6 +30,19 @@ inline ProgramOutput runProgram(const QString& program, const QStringList& argum
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
             QString::fromUtf8(process.readAllStandardError()).trimmed()};
+}
+
+// Ends a program as the desktop ends it (SIGTERM), killing it when it does
+// not end in time; its exit code, or -1 when it did not end by itself.
+inline int terminateProgram(QProcess& process, int milliseconds = 20000) {
+    if (process.state() == QProcess::NotRunning) return process.exitCode();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(milliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 }  // namespace tolvi::test

@@ -104,10 +104,6 @@
         <translation>맨 앞 창의 제목과 텍스트 몇 줄을 읽어 요약에 더해요.</translation>
     </message>
     <message>
-        <source>Screen details are unavailable in a Wayland session. Log in with an X11 session to record window titles and screen text.</source>
-        <translation>Wayland 세션에서는 화면 내용을 기록할 수 없어요. 창 제목과 화면 텍스트를 기록하려면 X11 세션으로 로그인해 주세요.</translation>
-    </message>
-    <message>
         <source>Screen Recording is off, so Tolvi can&apos;t read what&apos;s on screen.</source>
         <translation>화면 기록이 꺼져 있어서 Tolvi가 화면 내용을 읽을 수 없어요.</translation>
     </message>

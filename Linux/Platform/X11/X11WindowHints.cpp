@@ -81,6 +81,8 @@ void refreshUserTime(QWidget& window) {
 }
 
 bool compositing(QWidget& window) {
+    // A Wayland compositor always composites.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
     xcb_connection_t* c = connection();
     if (!c) return false;
     QScreen* screen = screenOf(window);

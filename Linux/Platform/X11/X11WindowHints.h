@@ -22,7 +22,7 @@ void skipTaskbarAndPager(QWidget& window);
 void refreshUserTime(QWidget& window);
 
 // Whether a compositing manager owns _NET_WM_CM_S0 on the window's screen,
-// so translucent corners show as such.
+// so translucent corners show as such; always on Wayland.
 bool compositing(QWidget& window);
 
 // The foreground colour the XEmbed tray asks its icons to draw in: the first

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Linux/Platform/WorkspaceOptions.h"
 #include "Linux/Platform/X11/DesktopEntryResolver.h"
 #include "Shared/Engine/Workspace.h"
 
@@ -21,27 +22,18 @@ class X11Display;
 // watched on a private connection (no polling); sleep, locks, screensavers and
 // the user session come from D-Bus, and the X screen saver and the display's
 // power (DPMS) from the same connection, where the server has them. Without an
-// X server (a Wayland session) there is never a front application.
+// X server there is never a front application.
 class X11Workspace : public Workspace {
     Q_OBJECT
 public:
-    struct Options {
-        // Where logind and the screensaver are reached; tests pass their own bus.
-        QDBusConnection system = QDBusConnection::systemBus();
-        QDBusConnection session = QDBusConnection::sessionBus();
-        // Application folders and messages locale for the resolver.
-        std::optional<QStringList> applicationDirs;
-        std::optional<QString> messagesLocale;
-        // Tolvi's own desktop file id (without ".desktop"); default: the
-        // application's desktop file name.
-        std::optional<QString> ownDesktopId;
-    };
+    using Options = WorkspaceOptions;
 
     explicit X11Workspace(QObject* parent = nullptr);
     X11Workspace(Options options, QObject* parent = nullptr);
     ~X11Workspace() override;
 
     std::optional<FrontApplication> frontApplication() const override;
+    Reach reach() const override { return display_ ? Reach::everything : Reach::nothing; }
 
     // What the screen capture needs: the connection (none without X), the
     // active window and the identity of its application.

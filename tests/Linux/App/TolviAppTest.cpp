@@ -113,16 +113,7 @@ public:
     }
 
     // SIGTERM ends it like "Quit Tolvi"; the exit code.
-    int stop() {
-        if (process_.state() == QProcess::NotRunning) return process_.exitCode();
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(20000)) {
-            process_.kill();
-            process_.waitForFinished();
-            return -1;
-        }
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
+    int stop() { return tolvi::test::terminateProgram(process_); }
     bool isRunning() const { return process_.state() == QProcess::Running; }
 
 private:

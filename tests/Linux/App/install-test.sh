@@ -30,6 +30,17 @@ entry="$prefix/share/applications/app.tolvi.Tolvi.desktop"
 [ -f "$prefix/share/tolvi/assets/loop_catalog.json" ] || fail "no assets"
 [ -f "$prefix/share/icons/hicolor/64x64/apps/app.tolvi.Tolvi.png" ] || fail "no icon"
 [ -f "$entry" ] || fail "no desktop entry"
+# Tolvi's GNOME Shell extension, in the form of the GNOME Shell installed here.
+if command -v gnome-shell >/dev/null; then
+  extension="$prefix/share/gnome-shell/extensions/tolvi@tolvi.app"
+  major=$(gnome-shell --version | grep -o '[0-9]\+' | head -n1)
+  grep -q "\"$major\"" "$extension/metadata.json" || fail "the extension is not for GNOME Shell $major"
+  if [ "$major" -lt 45 ]; then
+    grep -q '^function init()' "$extension/extension.js" || fail "the extension is not a script"
+  else
+    grep -q '^export default class' "$extension/extension.js" || fail "the extension is not a module"
+  fi
+fi
 grep -q 'x-scheme-handler/tolvi=app.tolvi.Tolvi.desktop' \
   "$prefix/share/applications/mimeinfo.cache" || fail "the desktop database does not list Tolvi"
 desktop-file-validate "$entry" || fail "the entry does not validate"

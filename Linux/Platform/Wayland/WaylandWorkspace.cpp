@@ -1,0 +1,162 @@
+#include "Linux/Platform/Wayland/WaylandWorkspace.h"
+
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "Linux/Platform/Wayland/GnomeShellSource.h"
+#include "Linux/Platform/Wayland/KWinScriptSource.h"
+#include "Linux/Platform/Wayland/WlrToplevelSource.h"
+#include "Linux/Platform/X11/SessionWatcher.h"
+
+namespace tolvi {
+
+Q_LOGGING_CATEGORY(lcWayland, "workspace.wayland")
+
+namespace {
+
+const QString kSuffix = QStringLiteral(".desktop");
+
+QString withoutSuffix(QString id) {
+    if (id.endsWith(kSuffix)) id.chop(kSuffix.size());
+    return id;
+}
+
+QString defaultOwnDesktopId() {
+    return withoutSuffix(QGuiApplication::desktopFileName());
+}
+
+bool owned(const QDBusConnection& bus, const QString& name) {
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    return names && names->isServiceRegistered(name).value();
+}
+
+}  // namespace
+
+std::unique_ptr<FrontWindowSource> WaylandWorkspace::sourceForSession(QDBusConnection session) {
+    // Only a session that names its compositor: libwayland's default socket
+    // could belong to a compositor nested in an X11 session.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return nullptr;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return nullptr;
+    if (auto wlr = WlrToplevelSource::create(display)) {
+        qCInfo(lcWayland) << "front window from the foreign toplevel list";
+        return wlr;
+    }
+    if (owned(session, KWinScriptSource::kwinService)) {
+        qCInfo(lcWayland) << "front window from a KWin script";
+        return std::make_unique<KWinScriptSource>(session);
+    }
+    if (owned(session, GnomeShellSource::shellService)) {
+        qCInfo(lcWayland) << "front window from Tolvi's GNOME Shell extension";
+        return std::make_unique<GnomeShellSource>(session);
+    }
+    qCInfo(lcWayland) << "this compositor does not tell which window is in front";
+    return std::make_unique<SilentFrontWindowSource>();
+}
+
+std::unique_ptr<WaylandWorkspace> WaylandWorkspace::forSession() {
+    return forSession(Options());
+}
+
+std::unique_ptr<WaylandWorkspace> WaylandWorkspace::forSession(Options options) {
+    auto source = sourceForSession(options.session);
+    if (!source) return nullptr;
+    return std::make_unique<WaylandWorkspace>(std::move(source), std::move(options));
+}
+
+WaylandWorkspace::WaylandWorkspace(std::unique_ptr<FrontWindowSource> source, Options options,
+                                   QObject* parent)
+    : Workspace(parent),
+      source_(std::move(source)),
+      resolver_(options.applicationDirs, options.messagesLocale),
+      ownDesktopId_(options.ownDesktopId ? *options.ownDesktopId : defaultOwnDesktopId()) {
+    sessions_ = new SessionWatcher(options.system, options.session, this);
+    connect(sessions_, &SessionWatcher::notified, this, &Workspace::notified);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        settling_ = true;
+        refresh();
+        settling_ = false;
+    });
+    connect(source_.get(), &FrontWindowSource::frontChanged, this, &WaylandWorkspace::refresh);
+    connect(source_.get(), &FrontWindowSource::reachChanged, this, [this] {
+        emit reachChanged();
+        // A source that stops seeing takes the window in front with it at once.
+        settling_ = true;
+        refresh();
+        settling_ = false;
+    });
+    refresh();
+}
+
+WaylandWorkspace::~WaylandWorkspace() = default;
+
+Workspace::Reach WaylandWorkspace::reach() const {
+    return source_->reach();
+}
+
+std::optional<WaylandWorkspace::FrontTitle> WaylandWorkspace::frontTitle() const {
+    const std::optional<FrontWindow> window = source_->front();
+    if (!window || !front_) return std::nullopt;
+    return FrontTitle{front_->name, window->title};
+}
+
+void WaylandWorkspace::refresh() {
+    const std::optional<FrontWindow> window = source_->front();
+    if (window) settle_->stop();
+    std::optional<FrontApplication> front;
+    if (window) front = identify(*window);
+    // Compositors may pass through "no window" on the way from one window to
+    // the next; only a lasting absence is a change.
+    if (!front && front_ && !settling_) {
+        if (!settle_->isActive()) settle_->start();
+        return;
+    }
+    if (front != front_) {
+        front_ = front;
+        emit notified(Event::didActivateApplication);
+    }
+}
+
+FrontApplication WaylandWorkspace::identify(const FrontWindow& window) {
+    FrontWindow identity = window;
+    identity.title.clear();
+    if (named_ && *named_ == identity) return namedAs_;
+
+    // An application id is what X11 windows carry as _GTK_APPLICATION_ID, and
+    // for applications without an entry it stands in for WM_CLASS.
+    WindowIdentity asX11;
+    asX11.gtkApplicationId = withoutSuffix(window.appId);
+    asX11.wmClass = window.wmClass.isEmpty() ? asX11.gtkApplicationId : window.wmClass;
+    asX11.wmInstance = window.wmInstance.isEmpty() ? asX11.wmClass : window.wmInstance;
+    asX11.pid = window.pid;
+    const std::optional<DesktopEntry> entry = resolver_.resolve(asX11);
+
+    FrontApplication app;
+    app.name = DesktopEntryResolver::applicationName(entry, asX11);
+    const QString ownId = ownDesktopId_ + kSuffix;
+    // Through XWayland (QT_QPA_PLATFORM=xcb) Tolvi's windows carry its X11
+    // class, the application's name, and compositors may tell no process.
+    const QString ownClass = QCoreApplication::applicationName();
+    app.isSelf = (window.pid != 0 && window.pid == std::uint32_t(::getpid())) ||
+                 (!ownDesktopId_.isEmpty() &&
+                  ((entry && entry->id == ownId) || asX11.gtkApplicationId == ownDesktopId_)) ||
+                 (!ownClass.isEmpty() && asX11.wmClass == ownClass);
+    if (entry && !app.isSelf && !app.name.isEmpty() && !entry->icon.isEmpty() &&
+        (icons_.contains(app.name) || icons_.size() < kMaxIcons)) {
+        icons_.insert(app.name, entry->icon);
+    }
+    named_ = identity;
+    namedAs_ = app;
+    return app;
+}
+
+}  // namespace tolvi

@@ -1,0 +1,54 @@
+// Loaded into KWin by Tolvi: tells Tolvi the active window, and nothing else,
+// whenever it or its caption changes. Tolvi fills in its bus name and path.
+(function () {
+    var service = "@SERVICE@";
+    var path = "@PATH@";
+    var iface = "app.tolvi.Tolvi.KWinFrontWindow";
+
+    // KWin 5 hands some names over as byte arrays.
+    function text(value) {
+        if (value === undefined || value === null) return "";
+        if (typeof value === "string") return value;
+        if (value instanceof ArrayBuffer) {
+            var bytes = new Uint8Array(value);
+            var out = "";
+            for (var i = 0; i < bytes.length; ++i) out += String.fromCharCode(bytes[i]);
+            return out;
+        }
+        return String(value);
+    }
+
+    // KWin 6 names it a window, KWin 5 a client.
+    function active() {
+        return workspace.activeWindow !== undefined ? workspace.activeWindow
+                                                    : workspace.activeClient;
+    }
+
+    function report() {
+        var w = active();
+        if (!w) {
+            callDBus(service, path, iface, "Activated", "", "", "", "", "");
+            return;
+        }
+        callDBus(service, path, iface, "Activated", text(w.desktopFileName),
+                 text(w.resourceClass), text(w.resourceName), text(w.caption),
+                 String(w.pid || 0));
+    }
+
+    var watched = null;
+    function follow(w) {
+        if (watched) {
+            try {
+                watched.captionChanged.disconnect(report);
+            } catch (e) {
+                // The window is gone already.
+            }
+        }
+        watched = w || null;
+        if (watched) watched.captionChanged.connect(report);
+        report();
+    }
+
+    (workspace.windowActivated || workspace.clientActivated).connect(follow);
+    follow(active());
+})();

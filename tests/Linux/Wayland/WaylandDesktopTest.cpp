@@ -1,0 +1,521 @@
+// The application in front on real desktops: headless sway, KWin, GNOME Shell
+// (with Tolvi's extension) and Weston, each started for this program by
+// wayland-desktop.sh, and the test desktop's X server, where the same program
+// runs to show that both name applications alike. Windows of another process
+// (tolvi_test_app) with known application ids and titles take the front in
+// turn; the workspace of the session, and the tolvi executable itself on Qt's
+// Wayland platform, follow them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "Core/AppLanguage.h"
+#include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
+#include "Core/FocusSession.h"
+#include "Linux/Platform/Wayland/GnomeShellSource.h"
+#include "Linux/Platform/Wayland/KWinScriptSource.h"
+#include "Linux/Platform/Wayland/WaylandAppIconSource.h"
+#include "Linux/Platform/Wayland/WaylandScreenCapture.h"
+#include "Linux/Platform/Wayland/WaylandScreenPermission.h"
+#include "Linux/Platform/Wayland/WaylandWorkspace.h"
+#include "Linux/Platform/X11/DesktopIconTheme.h"
+#include "Linux/Platform/X11/X11AppIconSource.h"
+#include "Linux/Platform/X11/X11ScreenCapture.h"
+#include "Linux/Platform/X11/X11ScreenPermission.h"
+#include "Linux/Platform/X11/X11Workspace.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Settings/FormSwitch.h"
+#include "Shared/Settings/SettingsForm.h"
+#include "tests/Linux/Wayland/TestAppProcess.h"
+#include "tests/support/FontWarmUp.h"
+#include "tests/support/ModelHarness.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Shots.h"
+#include "tests/support/TempHome.h"
+
+using namespace tolvi;
+using namespace tolvi::test;
+using vorodudov::ActivityName;
+using vorodudov::DefaultsStore;
+using vorodudov::FocusRecord;
+
+namespace {
+
+const QString kAlpha = QStringLiteral("org.tolvi.TestAlpha");
+const QString kBeta = QStringLiteral("org.tolvi.TestBeta");
+const QString kTolviId = QStringLiteral("app.tolvi.Tolvi");
+const QColor kAlphaColour(0xd0, 0x30, 0x30);
+const QColor kBetaColour(0x30, 0x60, 0xd0);
+
+bool tellsFront() {
+    return testDesktop() != QLatin1String("weston");
+}
+
+void write(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(content);
+}
+
+// The two test applications' desktop entries and icons, installed in the
+// test's own data folder, where Tolvi and the workspace look.
+void installTestApplications() {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    write(data + "/icons/hicolor/index.theme",
+          "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+          "[48x48/apps]\nSize=48\nType=Fixed\n");
+    // As a Qt application's entry: its X11 windows carry its class.
+    const auto install = [&](const QString& id, const QByteArray& name, const QColor& colour) {
+        write(data + "/applications/" + id + ".desktop",
+              "[Desktop Entry]\nType=Application\nName=" + name +
+                  "\nExec=/usr/bin/true\nIcon=" + id.toUtf8() +
+                  "\nStartupWMClass=" + id.section('.', -1).toUtf8() + "\n");
+        QImage icon(48, 48, QImage::Format_ARGB32);
+        icon.fill(colour);
+        QDir().mkpath(data + "/icons/hicolor/48x48/apps");
+        ASSERT_TRUE(icon.save(data + "/icons/hicolor/48x48/apps/" + id + ".png"));
+    };
+    install(kAlpha, "Test Alpha", kAlphaColour);
+    install(kBeta, "Test Beta", kBetaColour);
+    // Tolvi's own entry, as the build tree writes it.
+    QFile::copy(QStringLiteral(TOLVI_BINARY_DIR "/Linux/app.tolvi.Tolvi.desktop"),
+                data + "/applications/app.tolvi.Tolvi.desktop");
+    DesktopIconTheme::setUp();
+}
+
+QColor colourOf(const QIcon& icon) {
+    if (icon.isNull()) return {};
+    const QImage image = icon.pixmap(32).toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// This session's desktop services, chosen as the application chooses them.
+struct SessionDesktop {
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ScreenCapture> capture;
+    std::unique_ptr<ScreenPermission> permission;
+    std::unique_ptr<AppIconSource> icons;
+
+    static SessionDesktop make() {
+        SessionDesktop d;
+        if (onX11Desktop()) {
+            X11Workspace::Options options;
+            options.ownDesktopId = kTolviId;
+            auto workspace = std::make_unique<X11Workspace>(options);
+            d.capture = std::make_unique<X11ScreenCapture>(*workspace);
+            d.permission = std::make_unique<X11ScreenPermission>();
+            d.icons = std::make_unique<X11AppIconSource>();
+            d.workspace = std::move(workspace);
+            return d;
+        }
+        WaylandWorkspace::Options options;
+        options.ownDesktopId = kTolviId;
+        std::unique_ptr<WaylandWorkspace> workspace = WaylandWorkspace::forSession(options);
+        if (!workspace) return d;
+        d.capture = std::make_unique<WaylandScreenCapture>(*workspace);
+        d.permission = std::make_unique<WaylandScreenPermission>(*workspace);
+        d.icons = std::make_unique<WaylandAppIconSource>(*workspace);
+        d.workspace = std::move(workspace);
+        return d;
+    }
+
+    QString frontName() const {
+        const auto front = workspace->frontApplication();
+        return front ? front->name : QString();
+    }
+
+    // One reading of the window in front, as the recorder takes it.
+    std::optional<WindowPicture> read() {
+        std::optional<WindowPicture> reading;
+        bool done = false;
+        QObject context;
+        capture->captureFrontWindow(&context, [&](std::optional<WindowPicture> picture) {
+            reading = std::move(picture);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return reading;
+    }
+};
+
+// The tolvi executable, as a desktop starts it: the platform is its own choice.
+class Tolvi {
+public:
+    Tolvi() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral(TOLVI_BINARY), {});
+    }
+    ~Tolvi() { stop(); }
+
+    // Its bus name is taken.
+    bool ready() {
+        return QTest::qWaitFor(
+            [this] {
+                return process_.state() == QProcess::Running &&
+                       QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                           QStringLiteral("app.tolvi.Tolvi"));
+            },
+            60000);
+    }
+    // A second launch with an address hands it over; the moment (Unix time)
+    // the running Tolvi has acted on it.
+    static double command(const QString& address) {
+        EXPECT_EQ(runProgram(QStringLiteral(TOLVI_BINARY), {address}).exitCode, 0);
+        return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    }
+    int stop() { return tolvi::test::terminateProgram(process_); }
+
+private:
+    QProcess process_;
+};
+
+// The record Tolvi stored last, once it has one.
+std::optional<FocusRecord> storedRecord() {
+    std::optional<FocusRecord> record;
+    (void)QTest::qWaitFor(
+        [&] {
+            DefaultsStore store(DefaultsStore::standardPath());
+            const auto data = store.data(QStringLiteral("native.records"));
+            const QList<FocusRecord> records =
+                data ? FocusRecord::decodeList(*data) : QList<FocusRecord>();
+            if (!records.isEmpty()) record = records.first();
+            return record.has_value();
+        },
+        10000);
+    return record;
+}
+
+// The store Tolvi starts with: English, no sound, recording with screen details.
+void prepareStore() {
+    QFile::remove(DefaultsStore::standardPath());
+    DefaultsStore store(DefaultsStore::standardPath());
+    store.setText(QStringLiteral("native.language"), QStringLiteral("en"));
+    store.setBoolean(QStringLiteral("native.recording"), true);
+    store.setBoolean(QStringLiteral("native.details"), true);
+    store.setBoolean(QStringLiteral("native.notifications"), false);
+    vorodudov::FocusSession session;
+    session.loop = QStringLiteral("none");
+    store.setData(QStringLiteral("native.session"), session.encode());
+}
+
+QStringList titlesOf(const FocusRecord& record) {
+    QStringList titles;
+    for (const auto& sighting : record.titles.value_or(QList<vorodudov::TitleSighting>()))
+        titles << sighting.title;
+    return titles;
+}
+
+class WaylandDesktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        installTestApplications();
+        warmUpFonts();
+    }
+};
+
+TEST_F(WaylandDesktop, TheSessionGetsTheBackendOfItsDesktop) {
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace) << "no workspace on " << testDesktop().toStdString();
+    const QString desktop = testDesktop();
+    const Workspace::Reach expected = desktop == "x11"      ? Workspace::Reach::everything
+                                      : desktop == "weston" ? Workspace::Reach::nothing
+                                                            : Workspace::Reach::titles;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.workspace->reach() == expected; }, 5000))
+        << int(d.workspace->reach());
+    EXPECT_EQ(d.permission->granted(), expected != Workspace::Reach::nothing);
+}
+
+TEST_F(WaylandDesktop, NamesTheApplicationInFrontByItsEntryAndReadsItsTitle) {
+    if (!tellsFront()) GTEST_SKIP() << "this desktop tells nobody what is in front";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    TestAppProcess beta(kBeta, QStringLiteral("Beta release checklist"), QStringLiteral("TestBeta"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(beta.ready());
+
+    ASSERT_TRUE(bringToFront(alpha));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000))
+        << d.frontName().toStdString();
+    auto reading = d.read();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->app, "Test Alpha");
+    EXPECT_EQ(reading->title, "Quarterly plan draft");
+    // Titles only on Wayland: no picture, so no text is recognized.
+    EXPECT_EQ(reading->picture.isNull(), !onX11Desktop());
+
+    ASSERT_TRUE(bringToFront(beta));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Beta"; }, 5000))
+        << d.frontName().toStdString();
+    EXPECT_FALSE(d.workspace->frontApplication()->isSelf);
+
+    // A new title is a new reading, not a switch of applications.
+    QSignalSpy switches(d.workspace.get(), &Workspace::notified);
+    beta.setTitle(QStringLiteral("Beta release notes"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto again = d.read();
+            return again && again->title == "Beta release notes";
+        },
+        5000));
+    EXPECT_EQ(switches.count(), 0);
+
+    // The icons are the entries', as the history shows them.
+    EXPECT_EQ(colourOf(d.icons->runningApplicationIcon("Test Alpha")), kAlphaColour);
+    EXPECT_EQ(colourOf(d.icons->runningApplicationIcon("Test Beta")), kBetaColour);
+    EXPECT_EQ(colourOf(d.icons->installedApplicationIcon("Test Beta")), kBetaColour);
+}
+
+TEST_F(WaylandDesktop, AnApplicationWithoutAnEntryGoesByItsApplicationId) {
+    if (!tellsFront() || onX11Desktop()) GTEST_SKIP() << "a Wayland desktop that tells";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    TestAppProcess other(QStringLiteral("org.tolvi.Unlisted"), QStringLiteral("Scratch"));
+    ASSERT_TRUE(other.ready());
+    ASSERT_TRUE(bringToFront(other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "org.tolvi.Unlisted"; }, 5000))
+        << d.frontName().toStdString();
+    EXPECT_TRUE(d.icons->runningApplicationIcon("org.tolvi.Unlisted").isNull());
+}
+
+// A program that is not the compositor may not say what is in front: KWin's
+// calls come only from KWin's name, the extension's signal only from its own.
+TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
+    const QString desktop = testDesktop();
+    if (desktop != "kwin" && desktop != "gnome") GTEST_SKIP() << "a desktop that tells by bus";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(bringToFront(alpha));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000));
+
+    QDBusConnection rogue =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("rogue"));
+    ASSERT_TRUE(rogue.isConnected());
+    if (desktop == "kwin") {
+        auto call = QDBusMessage::createMethodCall(
+            QDBusConnection::sessionBus().baseService(), KWinScriptSource::objectPath,
+            QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
+        call << kBeta << QString() << QString() << QStringLiteral("Forged") << QStringLiteral("0");
+        QDBusPendingCall pending = rogue.asyncCall(call);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+    } else {
+        auto signal = QDBusMessage::createSignal(GnomeShellSource::extensionPath,
+                                                 GnomeShellSource::extensionInterface,
+                                                 QStringLiteral("FrontWindowChanged"));
+        signal << kBeta << QStringLiteral("Forged");
+        EXPECT_TRUE(rogue.send(signal));
+    }
+    QTest::qWait(500);
+    EXPECT_EQ(d.frontName(), "Test Alpha");
+    QDBusConnection::disconnectFromBus(QStringLiteral("rogue"));
+}
+
+// The done criterion of the whole feature: the real tolvi, on the desktop's own
+// platform, records a focus phase while the two applications take the front
+// in turn. Screen readings come at the first credit and every 15 seconds after.
+TEST_F(WaylandDesktop, TolviRecordsAFocusPhaseAsTheWindowsTakeTheFront) {
+    if (!tellsFront()) GTEST_SKIP() << "covered by the test of a desktop that tells nothing";
+    prepareStore();
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    TestAppProcess beta(kBeta, QStringLiteral("Beta release checklist"), QStringLiteral("TestBeta"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(beta.ready());
+
+    Tolvi tolvi;
+    ASSERT_TRUE(tolvi.ready());
+    // Its studio window is Tolvi's own, drawn natively: on Wayland the
+    // compositor tells its application id.
+    const auto tolviInFront = [&] {
+        const auto front = d.workspace->frontApplication();
+        return front && front->isSelf;
+    };
+    for (int attempt = 0; attempt < 10 && !tolviInFront(); ++attempt) {
+        askForFront(kTolviId, 0, QStringLiteral("tolvi"));
+        (void)QTest::qWaitFor(tolviInFront, 1000);
+    }
+    EXPECT_TRUE(tolviInFront());
+
+    ASSERT_TRUE(bringToFront(alpha));
+    const double started = Tolvi::command(QStringLiteral("tolvi://start"));
+    // The studio may come forward with the command; the schedule goes on.
+    ASSERT_TRUE(bringToFront(alpha));
+    // First reading, about a second in: Alpha's title.
+    QTest::qWait(4000);
+    ASSERT_TRUE(bringToFront(beta));
+    // Second reading, about 16 seconds in: Beta's title. Then Beta shows a
+    // key in its title, which the third reading, about 31 seconds in, drops.
+    QTest::qWait(std::max(0.0, 20.0 - (QDateTime::currentMSecsSinceEpoch() / 1000.0 - started)) *
+                 1000);
+    beta.setTitle(QStringLiteral("Deploy notes api_key=8f14e45fceea167a5a36dedd4bea2543"));
+    QTest::qWait(std::max(0.0, 33.0 - (QDateTime::currentMSecsSinceEpoch() / 1000.0 - started)) *
+                 1000);
+    ASSERT_TRUE(bringToFront(alpha));
+    QTest::qWait(2000);
+    Tolvi::command(QStringLiteral("tolvi://pause"));
+
+    const std::optional<FocusRecord> record = storedRecord();
+    ASSERT_TRUE(record);
+    const double from = record->start.unixSeconds();
+    const double to = record->end().unixSeconds();
+    EXPECT_NEAR(from, started, 1.0);
+    for (const auto& [app, name] : {std::pair{&alpha, QStringLiteral("Test Alpha")},
+                                    std::pair{&beta, QStringLiteral("Test Beta")}}) {
+        SCOPED_TRACE(name.toStdString());
+        const double expected = app->activeWithin(from, to);
+        EXPECT_GT(expected, 2.0);
+        EXPECT_NEAR(record->apps.value(name), expected, 0.5);
+    }
+    const QStringList titles = titlesOf(*record);
+    EXPECT_TRUE(titles.contains("Quarterly plan draft")) << titles.join(" | ").toStdString();
+    EXPECT_TRUE(titles.contains("Beta release checklist")) << titles.join(" | ").toStdString();
+    for (const QString& kept : titles + record->evidence) {
+        EXPECT_FALSE(kept.contains("api_key")) << kept.toStdString();
+        EXPECT_FALSE(kept.contains("Deploy")) << kept.toStdString();
+    }
+    EXPECT_EQ(tolvi.stop(), 0);
+}
+
+TEST_F(WaylandDesktop, WhereTheDesktopTellsNothingTolviRecordsUnobservedTime) {
+    if (tellsFront()) GTEST_SKIP() << "only where the desktop tells nothing";
+    prepareStore();
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    Tolvi tolvi;
+    ASSERT_TRUE(tolvi.ready());
+    Tolvi::command(QStringLiteral("tolvi://start"));
+    QTest::qWait(3000);
+    Tolvi::command(QStringLiteral("tolvi://pause"));
+    const std::optional<FocusRecord> record = storedRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->apps.keys(), QStringList{ActivityName::unobserved});
+    EXPECT_GT(record->total(), 2.0);
+    EXPECT_FALSE(record->titles.has_value());
+    EXPECT_TRUE(record->evidence.isEmpty());
+    EXPECT_EQ(tolvi.stop(), 0);
+}
+
+// The settings form on this desktop's services: what stays unavailable is
+// said, in English and Korean, light and dark.
+class WaylandSettings : public WaylandDesktop {
+protected:
+    void TearDown() override {
+        form.reset();
+        model.reset();
+        Appearance::setStore(nullptr);
+        Appearance::apply(QStringLiteral("light"));
+    }
+
+    SettingsForm& open(SessionDesktop& d) {
+        model = harness.makeModel();
+        SettingsForm::Services s;
+        s.store = harness.store.get();
+        s.screenPermission = d.permission.get();
+        s.workspace = d.workspace.get();
+        form = std::make_unique<SettingsForm>(*model, s);
+        form->resize(460, 760);
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+
+    QString note() const {
+        QLabel* line = form->detailsUnavailableLine();
+        return line->isVisibleTo(form.get()) ? line->text() : QString();
+    }
+
+    void shoot(const QString& name) {
+        Appearance::setStore(harness.store.get());
+        for (const char* scheme : {"light", "dark"}) {
+            Appearance::apply(QString::fromLatin1(scheme));
+            QCoreApplication::processEvents();
+            for (const auto language : {vorodudov::AppLanguage::en, vorodudov::AppLanguage::ko}) {
+                model->setLanguage(language);
+                QCoreApplication::processEvents();
+                const QImage shot = grab(*form, form->palette().color(QPalette::Window));
+                saveShot(shot, QStringLiteral("wayland-settings-%1-%2-%3")
+                                   .arg(name, scheme,
+                                        language == vorodudov::AppLanguage::ko ? "ko" : "en"));
+            }
+        }
+        model->setLanguage(vorodudov::AppLanguage::en);
+        Appearance::apply(QStringLiteral("light"));
+    }
+
+    ModelHarness harness;
+    std::unique_ptr<TolviModel> model;
+    std::unique_ptr<SettingsForm> form;
+};
+
+TEST_F(WaylandSettings, TheFormSaysWhatThisDesktopKeepsBack) {
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    SettingsForm& f = open(d);
+    const QString desktop = testDesktop();
+    if (desktop == "x11") {
+        EXPECT_EQ(note(), QString());
+        EXPECT_TRUE(f.detailsSwitch()->isEnabled());
+    } else if (desktop == "weston") {
+        EXPECT_TRUE(note().startsWith("This desktop doesn't tell other apps")) << note().toStdString();
+        EXPECT_FALSE(f.detailsSwitch()->isEnabled());
+    } else {
+        EXPECT_TRUE(note().startsWith("On Wayland only the front window's title is read"))
+            << note().toStdString();
+        EXPECT_TRUE(f.detailsSwitch()->isEnabled());
+    }
+    shoot(desktop);
+}
+
+TEST_F(WaylandSettings, OnGnomeTheExtensionIsNeededAndFollowed) {
+    if (testDesktop() != "gnome") GTEST_SKIP() << "GNOME Shell only";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(bringToFront(alpha));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000));
+    SettingsForm& f = open(d);
+
+    const auto extensions = [](const QString& method) {
+        auto call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.gnome.Shell.Extensions"), method);
+        call << QStringLiteral("tolvi@tolvi.app");
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    };
+    ASSERT_EQ(extensions(QStringLiteral("DisableExtension")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.workspace->reach() == Workspace::Reach::needsShellExtension; }, 10000));
+    // Nothing is in front as far as Tolvi can tell: the time is unobserved.
+    EXPECT_FALSE(d.workspace->frontApplication());
+    EXPECT_FALSE(d.read());
+    EXPECT_TRUE(note().contains("Tolvi's Shell extension")) << note().toStdString();
+    EXPECT_FALSE(f.detailsSwitch()->isEnabled());
+    shoot(QStringLiteral("gnome-without-extension"));
+
+    ASSERT_EQ(extensions(QStringLiteral("EnableExtension")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 10000));
+    EXPECT_EQ(d.workspace->reach(), Workspace::Reach::titles);
+    EXPECT_TRUE(note().startsWith("On Wayland only")) << note().toStdString();
+    EXPECT_TRUE(f.detailsSwitch()->isEnabled());
+}
+
+}  // namespace
