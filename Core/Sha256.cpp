@@ -40,10 +40,14 @@ QString Sha256::hex(QByteArrayView data) {
 QString Sha256::ofFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
+    return ofRest(file);
+}
+
+QString Sha256::ofRest(QIODevice& device) {
     Sha256 hash;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = file.read(buffer.data(), buffer.size());
+        const qint64 n = device.read(buffer.data(), buffer.size());
         if (n < 0) return {};
         if (n == 0) break;
         hash.add(QByteArrayView(buffer.constData(), n));

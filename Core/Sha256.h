@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QIODevice;
 struct evp_md_ctx_st;
 
 namespace vorodudov {
@@ -28,6 +29,9 @@ public:
     static QString hex(QByteArrayView data);
     // The digest of a whole file, or an empty text when it cannot be read.
     static QString ofFile(const QString& path);
+    // The digest of what is left to read of `device`, or an empty text when
+    // reading fails.
+    static QString ofRest(QIODevice& device);
 
 private:
     evp_md_ctx_st* context_;

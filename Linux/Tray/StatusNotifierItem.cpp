@@ -7,7 +7,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "statusnotifieritemadaptor.h"
 
@@ -200,7 +203,24 @@ SniToolTip StatusNotifierItem::toolTip() const {
 std::optional<QPoint> StatusNotifierItem::pointOf(int x, int y) {
     // Hosts that do not know where the click was send (0, 0).
     if (x == 0 && y == 0) return std::nullopt;
-    return QPoint(x, y);
+    // Any caller on the bus can send any point: it is brought onto the nearest
+    // screen, so that nothing placed beside it leaves the int range.
+    std::optional<QPoint> nearest;
+    double best = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        if (area.isEmpty()) continue;
+        const int cx = std::clamp(x, area.left(), area.right());
+        const int cy = std::clamp(y, area.top(), area.bottom());
+        const double dx = double(x) - cx;
+        const double dy = double(y) - cy;
+        const double distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
+            nearest = QPoint(cx, cy);
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 void StatusNotifierItem::ContextMenu(int x, int y) {

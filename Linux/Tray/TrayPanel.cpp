@@ -51,14 +51,20 @@ void TrayPanel::rebuild() {
 
 QPoint TrayPanel::placement(const QRect& anchor, QSize size, const QRect& screen,
                             const QRect& available) {
-    const int centreX = anchor.left() + anchor.width() / 2;
-    const bool upper = anchor.center().y() < screen.top() + screen.height() / 2;
-    int x = centreX - size.width() / 2;
-    int y = upper ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - size.height();
+    // In 64 bits: an anchor at the very edge of the int range must not wrap.
+    const qint64 width = qint64(anchor.right()) - anchor.left() + 1;
+    const qint64 centreX = anchor.left() + width / 2;
+    const qint64 centreY = (qint64(anchor.top()) + anchor.bottom()) / 2;
+    const bool upper = centreY < screen.top() + screen.height() / 2;
+    qint64 x = centreX - size.width() / 2;
+    qint64 y =
+        upper ? qint64(anchor.bottom()) + 1 + kGap : qint64(anchor.top()) - kGap - size.height();
     const QRect inside = available.adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    x = std::max(inside.left(), std::min(x, inside.right() + 1 - size.width()));
-    y = std::max(inside.top(), std::min(y, inside.bottom() + 1 - size.height()));
-    return {x, y};
+    x = std::max<qint64>(inside.left(),
+                         std::min<qint64>(x, qint64(inside.right()) + 1 - size.width()));
+    y = std::max<qint64>(inside.top(),
+                         std::min<qint64>(y, qint64(inside.bottom()) + 1 - size.height()));
+    return {int(x), int(y)};
 }
 
 void TrayPanel::showBeside(const QRect& anchor) {

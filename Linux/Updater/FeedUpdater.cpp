@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -26,35 +24,30 @@ namespace {
 
 constexpr qint64 kReadBuffer = 1 << 20;
 
-QByteArray readSmall(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit) return {};
-    return file.readAll();
+QByteArray readSmall(const PrivateFolder& folder, const QString& name, qint64 limit) {
+    const auto file = folder.openRead(name, limit);
+    return file ? file->readAll() : QByteArray();
 }
 
 const char* const kKeptSuffixes[] = {".tar", ".json", ".json.minisig"};
 
-bool writeSmall(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    return file.write(data) == data.size() && file.flush();
-}
-
 }  // namespace
 
-// A verified update in the cache: its signed feed and its archive.
+// A verified update in the cache: its signed feed and, where it was just
+// checked, the archive held open, so that the bytes installed are the ones
+// that were hashed.
 struct FeedUpdater::Kept {
     UpdateFeed feed;
-    QString archive;
+    std::shared_ptr<QFile> archive;
 };
 
 struct FeedUpdater::Download {
+    explicit Download(PrivateFolder folder) : folder(std::move(folder)) {}
+    PrivateFolder folder;
     UpdateFeed feed;
     QByteArray feedBytes;
     QByteArray signature;
-    QFile file;
+    std::unique_ptr<QFile> file;
     vorodudov::Sha256 hash;
     qint64 received = 0;
     bool failed = false;
@@ -101,25 +94,24 @@ void FeedUpdater::start() {
     // Before anything else: an install cut short is undone.
     UpdateInstaller installer(services_.prefix, services_.files);
     if (!installer.recover()) qCWarning(lcUpdates) << "An unfinished update could not be undone";
-    prepareCache();
 
     // A verified download that was never installed (the session ended before
     // the application could quit) goes in now, before the first window.
     std::optional<Kept> kept;
-    const QStringList names = QDir(cache_).entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot);
-    std::optional<UpdateVersion> best;
-    for (const QString& name : names) {
-        if (!name.endsWith(QLatin1String(".tar"))) continue;
-        const auto version = UpdateVersion::parse(name.chopped(4));
-        if (version && (!best || *version > *best)) {
-            if (auto found = keptUpdate(version->text())) {
-                kept = std::move(found);
-                best = version;
+    if (auto folder = openCache()) {
+        std::optional<UpdateVersion> best;
+        for (const QString& name : folder->entries()) {
+            if (!name.endsWith(QLatin1String(".tar"))) continue;
+            const auto version = UpdateVersion::parse(name.chopped(4));
+            if (version && (!best || *version > *best)) {
+                if (auto found = keptUpdate(*folder, version->text())) {
+                    kept = Kept{found->feed, nullptr};
+                    best = version;
+                }
             }
         }
+        removeAllBut(*folder, kept ? kept->feed.version.text() : QString());
     }
-    removeAllBut(kept ? kept->feed.version.text() : QString());
     if (kept) {
         ready_ = std::make_unique<Kept>(std::move(*kept));
         if (install()) {
@@ -134,10 +126,19 @@ void FeedUpdater::start() {
     scheduleAt(now() + double(services_.firstCheckDelay.count()) / 1000.0);
 }
 
-void FeedUpdater::prepareCache() {
-    QDir().mkpath(cache_);
-    QFile::setPermissions(cache_,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+std::optional<PrivateFolder> FeedUpdater::openCache() {
+    PrivateFolder folder(cache_);
+    if (folder.valid()) return folder;
+    // Said once: every check of the run would say it again.
+    if (!cacheRefusalTold_) {
+        cacheRefusalTold_ = true;
+        qCWarning(lcUpdates).noquote()
+            << QStringLiteral(
+                   "Updates are not downloaded or installed: the update folder %1 is "
+                   "refused, as %2. It must be a folder of this user with mode 700.")
+                   .arg(cache_, folder.refusal());
+    }
+    return std::nullopt;
 }
 
 void FeedUpdater::scheduleAt(Instant due) {
@@ -254,7 +255,9 @@ void FeedUpdater::checked(const QByteArray& feedBytes, const QByteArray& signatu
         if (userAsked) offer();
         return finishCheck();
     }
-    download(*feed, feedBytes, signature);
+    auto folder = openCache();
+    if (!folder) return checkFailed(userAsked);
+    download(std::move(*folder), *feed, feedBytes, signature);
 }
 
 void FeedUpdater::checkFailed(bool userAsked) {
@@ -269,21 +272,18 @@ void FeedUpdater::finishCheck() {
     scheduleAt(checkStarted_ + double(services_.checkPeriod.count()) / 1000.0);
 }
 
-void FeedUpdater::download(const UpdateFeed& feed, const QByteArray& feedBytes,
-                           const QByteArray& signature) {
+void FeedUpdater::download(PrivateFolder folder, const UpdateFeed& feed,
+                           const QByteArray& feedBytes, const QByteArray& signature) {
     delegate_.willDownloadUpdate();
-    prepareCache();
-    download_ = std::make_unique<Download>();
+    // The folder stays open until the download ends: whatever happens to its
+    // path meanwhile, the files go where they were checked to go.
+    download_ = std::make_unique<Download>(std::move(folder));
     Download& d = *download_;
     d.feed = feed;
     d.feedBytes = feedBytes;
     d.signature = signature;
-    const QString part = cache_ + QLatin1Char('/') + feed.version.text() + QLatin1String(".part");
-    QFile::remove(part);
-    d.file.setFileName(part);
-    if (!d.file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return downloadFailed();
+    d.file = d.folder.create(feed.version.text() + QLatin1String(".part"));
+    if (!d.file) return downloadFailed();
 
     QNetworkReply* reply = network_.get(request(QUrl(feed.url)));
     // Streamed to the disk: memory stays flat whatever the size.
@@ -305,7 +305,7 @@ void FeedUpdater::download(const UpdateFeed& feed, const QByteArray& feedBytes,
         d.received += chunk.size();
         if (d.received > d.feed.size) return refuse();
         d.hash.add(chunk);
-        if (d.file.write(chunk) != chunk.size()) refuse();
+        if (d.file->write(chunk) != chunk.size()) refuse();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
@@ -322,22 +322,22 @@ void FeedUpdater::download(const UpdateFeed& feed, const QByteArray& feedBytes,
 
 void FeedUpdater::downloadFinished() {
     Download& d = *download_;
-    const QString base = cache_ + QLatin1Char('/') + d.feed.version.text();
-    const bool flushed = d.file.flush() && d.file.handle() >= 0 && ::fsync(d.file.handle()) == 0;
-    d.file.close();
+    const QString base = d.feed.version.text();
+    const bool flushed = d.file->flush() && ::fsync(d.file->handle()) == 0;
+    d.file->close();
     if (!flushed || d.received != d.feed.size || d.hash.hexDigest() != d.feed.sha256) {
         qCWarning(lcUpdates) << "The downloaded update does not match its feed";
         return downloadFailed();
     }
-    QFile::remove(base + QLatin1String(".tar"));
-    if (!writeSmall(base + QLatin1String(".json"), d.feedBytes) ||
-        !writeSmall(base + QLatin1String(".json.minisig"), d.signature) ||
-        !d.file.rename(base + QLatin1String(".tar")))
+    if (!d.folder.write(base + QLatin1String(".json"), d.feedBytes) ||
+        !d.folder.write(base + QLatin1String(".json.minisig"), d.signature) ||
+        !d.folder.rename(base + QLatin1String(".part"), base + QLatin1String(".tar")) ||
+        !d.folder.sync())
         return downloadFailed();
 
     // Only the newest update is kept.
-    removeAllBut(d.feed.version.text());
-    ready_ = std::make_unique<Kept>(Kept{d.feed, base + QLatin1String(".tar")});
+    removeAllBut(d.folder, d.feed.version.text());
+    ready_ = std::make_unique<Kept>(Kept{d.feed, nullptr});
     installed_ = false;
     download_.reset();
     finishCheck();
@@ -346,8 +346,8 @@ void FeedUpdater::downloadFinished() {
 
 void FeedUpdater::downloadFailed() {
     if (download_) {
-        download_->file.close();
-        download_->file.remove();
+        if (download_->file) download_->file->close();
+        download_->folder.remove(download_->feed.version.text() + QLatin1String(".part"));
         download_.reset();
     }
     delegate_.failedToDownloadUpdate();
@@ -360,60 +360,58 @@ void FeedUpdater::offer() {
     });
 }
 
-void FeedUpdater::removeAllBut(const QString& version) {
+void FeedUpdater::removeAllBut(PrivateFolder& folder, const QString& version) {
     QStringList keep;
     if (!version.isEmpty()) {
         for (const char* suffix : kKeptSuffixes) keep << version + QLatin1String(suffix);
     }
-    const QStringList names = QDir(cache_).entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        if (keep.contains(name)) continue;
-        const QString path = cache_ + QLatin1Char('/') + name;
-        const QFileInfo info(path);
-        if (info.isDir() && !info.isSymLink()) {
-            QDir(path).removeRecursively();
-        } else {
-            QFile::remove(path);
-        }
+    for (const QString& name : folder.entries()) {
+        if (!keep.contains(name)) folder.remove(name);
     }
 }
 
-std::optional<FeedUpdater::Kept> FeedUpdater::keptUpdate(const QString& version) const {
-    const QString base = cache_ + QLatin1Char('/') + version;
-    const QByteArray feedBytes = readSmall(base + QLatin1String(".json"), kMaxFeedSize);
+std::optional<FeedUpdater::Kept> FeedUpdater::keptUpdate(const PrivateFolder& folder,
+                                                         const QString& version) const {
+    const QByteArray feedBytes = readSmall(folder, version + QLatin1String(".json"), kMaxFeedSize);
     const QByteArray signature =
-        readSmall(base + QLatin1String(".json.minisig"), kMaxSignatureSize);
+        readSmall(folder, version + QLatin1String(".json.minisig"), kMaxSignatureSize);
     if (Minisign::verify(services_.publicKey, feedBytes, signature) != Minisign::Failure::none)
         return std::nullopt;
     auto feed = UpdateFeed::parse(feedBytes);
-    const QString archive = base + QLatin1String(".tar");
     if (!feed || feed->version.text() != version || feed->version <= services_.running ||
-        feed->arch != services_.arch || QFileInfo(archive).size() != feed->size ||
-        vorodudov::Sha256::ofFile(archive) != feed->sha256)
+        feed->arch != services_.arch)
         return std::nullopt;
-    return Kept{*feed, archive};
+    // Hashed through the descriptor the installer then reads.
+    std::shared_ptr<QFile> archive =
+        folder.openRead(version + QLatin1String(".tar"), UpdateFeed::kMaxItemSize);
+    if (!archive || archive->size() != feed->size ||
+        vorodudov::Sha256::ofRest(*archive) != feed->sha256 || !archive->seek(0))
+        return std::nullopt;
+    return Kept{*feed, std::move(archive)};
 }
 
 bool FeedUpdater::install() {
     if (installed_) return true;
     if (!ready_) return false;
+    auto folder = openCache();
+    if (!folder) return false;
     // The archive is checked again: it has waited in the cache since.
-    const auto kept = keptUpdate(ready_->feed.version.text());
+    const auto kept = keptUpdate(*folder, ready_->feed.version.text());
     if (!kept) {
         qCWarning(lcUpdates) << "The downloaded update is gone or changed";
         return false;
     }
+    if (services_.verified) services_.verified();
     UpdateInstaller installer(services_.prefix, services_.files);
-    const auto result = installer.install(kept->archive, kept->feed.size);
+    const auto result = installer.install(*kept->archive, kept->feed.size);
     if (result != UpdateInstaller::Result::installed) {
         qCWarning(lcUpdates).noquote() << "The update was not installed:" << installer.error();
         // An archive we refuse now is refused every time: it is dropped.
-        if (result == UpdateInstaller::Result::refused) removeAllBut({});
+        if (result == UpdateInstaller::Result::refused) removeAllBut(*folder, {});
         return false;
     }
     installed_ = true;
-    removeAllBut({});
+    removeAllBut(*folder, {});
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Core/Instant.h"
 #include "Linux/Updater/InstallerFiles.h"
 #include "Linux/Updater/Minisign.h"
+#include "Linux/Updater/PrivateFolder.h"
 #include "Linux/Updater/UpdateController.h"
 #include "Linux/Updater/UpdateFeed.h"
 #include "Linux/Updater/UpdateVersion.h"
@@ -28,6 +29,8 @@ namespace tolvi {
 // feed, downloads the offered archive into the cache with its size and
 // SHA-256 checked against the signed feed, and installs it into the
 // installation prefix when the application quits or when asked to at once.
+// The cache is used only while it is a private folder of this user, and an
+// archive is installed from the very descriptor its digest was taken from.
 //
 // Checks run 60 seconds after start, then every 24 hours of wall-clock time,
 // and when the user asks. At start, before anything else, an install cut
@@ -65,6 +68,8 @@ public:
         std::function<void(const QString& program)> reexec;
         // The outcome of a check the user asked for, when nothing downloads.
         std::function<void(CheckOutcome)> showOutcome;
+        // For tests: runs when an archive has been checked, before it installs.
+        std::function<void()> verified;
     };
 
     // The largest feed and signature read.
@@ -95,17 +100,19 @@ private:
     void checked(const QByteArray& feed, const QByteArray& signature, bool userAsked);
     void checkFailed(bool userAsked);
     void finishCheck();
-    void download(const UpdateFeed& feed, const QByteArray& feedBytes, const QByteArray& signature);
+    void download(PrivateFolder folder, const UpdateFeed& feed, const QByteArray& feedBytes,
+                  const QByteArray& signature);
     void downloadFinished();
     void downloadFailed();
     void offer();
-    std::optional<Kept> keptUpdate(const QString& version) const;
+    std::optional<Kept> keptUpdate(const PrivateFolder& folder, const QString& version) const;
     // Deletes everything in the cache but the kept files of `version`.
-    void removeAllBut(const QString& version);
+    static void removeAllBut(PrivateFolder& folder, const QString& version);
     bool install();
     void installNow();
     void installOnQuit();
-    void prepareCache();
+    // The cache folder, opened and checked; nothing when it is refused.
+    std::optional<PrivateFolder> openCache();
     void scheduleAt(vorodudov::Instant due);
     QNetworkRequest request(const QUrl& url) const;
     vorodudov::Instant now() const;
@@ -122,6 +129,7 @@ private:
     bool busy_ = false;
     bool installed_ = false;
     bool quitInstallTried_ = false;
+    bool cacheRefusalTold_ = false;
     std::unique_ptr<Kept> ready_;
     std::unique_ptr<Download> download_;
 };

@@ -68,8 +68,8 @@ bool InstallerFiles::rename(const QString& from, const QString& to) {
 }
 
 bool InstallerFiles::writeFile(const QString& path, int mode, QIODevice& source, qint64 size) {
-    const int fd =
-        ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    const int fd = ::open(native(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode_t(mode)) == 0;
     QByteArray buffer(int(qMin<qint64>(size, 1 << 20)), Qt::Uninitialized);
@@ -85,8 +85,8 @@ bool InstallerFiles::writeFile(const QString& path, int mode, QIODevice& source,
 }
 
 bool InstallerFiles::appendLine(const QString& path, const QByteArray& line) {
-    const int fd =
-        ::open(native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(native(path).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const QByteArray text = line + '\n';
     bool ok = writeAll(fd, text.constData(), text.size()) && ::fsync(fd) == 0;

@@ -73,12 +73,15 @@ bool UpdateInstaller::journal(const QByteArray& line) {
 }
 
 UpdateInstaller::Result UpdateInstaller::install(const QString& archivePath, qint64 signedSize) {
-    error_.clear();
-    if (!recover()) return fail(Result::failed, QStringLiteral("an earlier install is not undone"));
-
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadOnly))
         return fail(Result::failed, QStringLiteral("the archive cannot be opened"));
+    return install(archive, signedSize);
+}
+
+UpdateInstaller::Result UpdateInstaller::install(QIODevice& archive, qint64 signedSize) {
+    error_.clear();
+    if (!recover()) return fail(Result::failed, QStringLiteral("an earlier install is not undone"));
     if (archive.size() != signedSize)
         return fail(Result::refused, QStringLiteral("the archive is not of the signed size"));
     QString why;

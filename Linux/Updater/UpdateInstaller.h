@@ -29,6 +29,8 @@ public:
 
     explicit UpdateInstaller(QString prefix, std::shared_ptr<InstallerFiles> files = nullptr);
 
+    // `archive` is read from where it stands: the bytes that were verified.
+    Result install(QIODevice& archive, qint64 signedSize);
     Result install(const QString& archivePath, qint64 signedSize);
     // Undoes an install that stopped half way. True when nothing is left to
     // undo; false when a step could not be undone (the journal stays for the

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
@@ -55,6 +56,38 @@ bool allZero(const char* block) {
     return std::all_of(block, block + kBlock, [](char c) { return c == 0; });
 }
 
+// Whether an update may write this path: only files Tolvi installs itself, and
+// the folders that lead to them. Anything else under the prefix may be a live
+// path of the desktop (user services, bus activation, autostart) or another
+// program's file.
+bool tolvisOwn(const QStringList& parts, bool directory) {
+    static const QRegularExpression module(QStringLiteral("\\Alibtolvi_[A-Za-z0-9_-]+\\.so\\z"));
+    static const QRegularExpression icon(QStringLiteral("\\Aapp\\.tolvi\\.Tolvi\\.[a-z]+\\z"));
+    const auto is = [&](qsizetype i, const char* name) {
+        return parts.size() > i && parts[i] == QLatin1String(name);
+    };
+    const qsizetype n = parts.size();
+    if (is(0, "bin")) {
+        if (n == 1) return directory;
+        // The executable and the modules it loads from beside itself.
+        return n == 2 && !directory &&
+               (parts[1] == QLatin1String("tolvi") || module.match(parts[1]).hasMatch());
+    }
+    if (!is(0, "share")) return false;
+    if (n == 1) return directory;
+    // Tolvi's data folder, whole.
+    if (is(1, "tolvi")) return n > 2 || directory;
+    if (is(1, "applications")) {
+        return n == 2
+                   ? directory
+                   : n == 3 && !directory && parts[2] == QLatin1String("app.tolvi.Tolvi.desktop");
+    }
+    // share/icons/hicolor/<size>/apps/app.tolvi.Tolvi.<ext>
+    if (!is(1, "icons") || (n > 2 && !is(2, "hicolor")) || (n > 4 && !is(4, "apps"))) return false;
+    if (n < 6) return directory;
+    return n == 6 && !directory && icon.match(parts[5]).hasMatch();
+}
+
 // The member's path checked part by part, or an empty text with the reason.
 QString cleanPath(const QByteArray& raw, bool directory, QString* why) {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -81,11 +114,8 @@ QString cleanPath(const QByteArray& raw, bool directory, QString* why) {
             return {};
         }
     }
-    const bool top =
-        parts.first() == QLatin1String("bin") || parts.first() == QLatin1String("share");
-    // "bin" and "share" themselves may be listed as folders, never as files.
-    if (!top || (!directory && parts.size() < 2)) {
-        *why = QStringLiteral("a path outside bin/ and share/");
+    if (!tolvisOwn(parts, directory)) {
+        *why = QStringLiteral("a path that is not one of Tolvi's own files: %1").arg(path);
         return {};
     }
     return path;

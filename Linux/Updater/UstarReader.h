@@ -13,7 +13,7 @@ namespace tolvi {
 struct UstarEntry {
     enum class Kind { file, directory };
 
-    // Relative, "/"-separated, below "bin/" or "share/", without a trailing "/".
+    // Relative, "/"-separated, one of Tolvi's own paths, without a trailing "/".
     QString path;
     Kind kind = Kind::file;
     // 0755 or 0644 for a file (executable or not), 0755 for a folder: no other
@@ -26,9 +26,11 @@ struct UstarEntry {
 
 // Reads the headers of a POSIX ustar archive and refuses anything an update
 // must not hold: links, devices, fifos, extended headers, absolute paths,
-// ".." or "." parts, paths outside "bin/" and "share/", the same path twice, a
-// file where another member needs a folder, and members that run past the
-// end of the archive or past `limit` bytes.
+// ".." or "." parts, any path that is not one of Tolvi's own files ("bin/tolvi",
+// "bin/libtolvi_*.so", "share/tolvi/…", its desktop entry, its icons under
+// "share/icons/hicolor/*/apps/") or a folder leading to one, the same path
+// twice, a file where another member needs a folder, and members that run
+// past the end of the archive or past `limit` bytes.
 class UstarReader {
 public:
     // The members in archive order, or nothing with the reason in `error`.

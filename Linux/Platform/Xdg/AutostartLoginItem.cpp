@@ -1,9 +1,14 @@
 #include "Linux/Platform/Xdg/AutostartLoginItem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
 
 namespace tolvi {
 
@@ -43,6 +48,51 @@ std::optional<QString> entryValue(const QByteArray& text, const QString& key) {
         if (line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
     }
     return std::nullopt;
+}
+
+// The autostart folder, made 0755 and its missing parents 0700 (as the XDG
+// base directories ask), never wider whatever the umask. A folder of ours
+// that others could write (an older Tolvi made it under umask 000) loses
+// those bits: anyone who can write it can start programs at our login.
+bool makeFolder(const QString& path) {
+    const QByteArray where = QFile::encodeName(path);
+    for (qsizetype slash = 1; slash < where.size(); ++slash) {
+        if (where[slash] == '/') ::mkdir(where.left(slash).constData(), 0700);
+    }
+    ::mkdir(where.constData(), 0755);
+    struct stat st {};
+    if (::stat(where.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid == ::geteuid() && (st.st_mode & 022) != 0)
+        ::chmod(where.constData(), st.st_mode & 07755);
+    return true;
+}
+
+// Writes `text` to `path` through a new file beside it, moved into place
+// once whole. It is made 0644 less the umask, never wider: no one else ever
+// holds it open for writing.
+bool replaceFile(const QString& path, const QByteArray& text) {
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(path) + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) ::unlink(temporary.constData());
+    return ok;
 }
 
 }  // namespace
@@ -128,15 +178,8 @@ QByteArray AutostartLoginItem::entry(const QString& executable, bool hidden) {
 bool AutostartLoginItem::setEnabled(bool on) {
     const QString ours = entryPath();
     const auto write = [&](bool hidden) {
-        if (!QDir().mkpath(QFileInfo(ours).absolutePath())) return false;
-        QSaveFile file(ours);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        const QByteArray text = entry(executable_, hidden);
-        if (file.write(text) != text.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        return makeFolder(QFileInfo(ours).absolutePath()) &&
+               replaceFile(ours, entry(executable_, hidden));
     };
     if (on) return write(false);
     // A system-wide copy would start Tolvi again: ours hides it.

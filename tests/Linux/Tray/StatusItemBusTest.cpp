@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <limits>
 
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
@@ -269,6 +270,40 @@ TEST_F(StatusItemBusTest, ActivateNearEachCornerOpensThePanelBesideThePoint) {
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_PAGER")) << state.toStdString();
     ASSERT_EQ(runProgram("xdotool", {"key", "Escape"}).exitCode, 0);
     EXPECT_TRUE(PrivateTrayBus::waitFor([&] { return !panel.isVisible(); }));
+}
+
+// Any caller on the bus may send any point: at the ends of the int range the
+// panel still opens on a screen, on the side the point lies (no wrap-round).
+TEST_F(StatusItemBusTest, PointsAtTheEndsOfTheIntRangeOpenThePanelOnAScreen) {
+    startTrayHost();
+    makeItem();
+    TrayPanel& panel = item->panel();
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    const QPoint points[] = {{lo, lo}, {hi, hi}, {lo, hi}, {hi, lo}};
+    for (const char* method : {"Activate", "SecondaryActivate", "ContextMenu"}) {
+        for (const QPoint& at : points) {
+            SCOPED_TRACE(::testing::Message() << method << " " << at.x() << "," << at.y());
+            callItem(method, at.x(), at.y());
+            // Where the window manager has the frame once it is shown and placed.
+            QRect frame, available;
+            const bool shown = PrivateTrayBus::waitFor([&] {
+                frame = panel.frameGeometry();
+                const QScreen* screen = QGuiApplication::screenAt(frame.center());
+                available = screen ? screen->availableGeometry() : QRect();
+                return panel.isVisible() && panel.isActiveWindow() &&
+                       available.adjusted(7, 7, -7, -7).contains(frame);
+            });
+            ASSERT_TRUE(shown) << panel.isVisible() << " at " << frame.x() << "," << frame.y();
+            EXPECT_EQ(frame.center().x() > available.center().x(), at.x() == hi);
+            EXPECT_EQ(frame.center().y() > available.center().y(), at.y() == hi);
+            panel.hide();
+            ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return !panel.isVisible(); }));
+            // Hiding the active panel counts as losing activation: the next
+            // click is only heard once the guard against a double click is over.
+            spin(TrayPanel::kReopenGuardMs + 50);
+        }
+    }
 }
 
 TEST_F(StatusItemBusTest, AnotherWindowTakingFocusHidesThePanelButThePhaseQuestionDoesNot) {

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
 
 #include "Core/AppLanguage.h"
 #include "Core/SoundGroup.h"
@@ -272,6 +273,13 @@ TEST_F(TrayPanelTest, PlacementKeepsThePanelBesideThePointAndOnTheScreen) {
     }
     // An item rectangle: below its bottom edge, centred on it.
     EXPECT_EQ(TrayPanel::placement(QRect(100, 0, 24, 24), size, screen, available), QPoint(8, 32));
+    // Points at the ends of the int range do not wrap round to the other side.
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    EXPECT_EQ(TrayPanel::placement(QRect(QPoint(lo, lo), QPoint(lo, lo)), size, screen, available),
+              QPoint(8, 8));
+    EXPECT_EQ(TrayPanel::placement(QRect(QPoint(hi, hi), QPoint(hi, hi)), size, screen, available),
+              QPoint(972, 592));
 }
 
 TEST_F(TrayPanelTest, AChangedDigitSlidesUnlessMotionIsReduced) {

@@ -2,9 +2,12 @@
 // made now and trusted only through the injected authority, feeds signed in
 // the test, and the server's own log of what was asked for.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -44,6 +47,35 @@ QStringList cacheFiles() {
     return QDir(cacheFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The updater's log lines while it lives, still shown as they come.
+class UpdateLog {
+public:
+    UpdateLog() {
+        lines().clear();
+        previous() = qInstallMessageHandler(&UpdateLog::record);
+    }
+    ~UpdateLog() { qInstallMessageHandler(previous()); }
+    // How many lines contain `text`.
+    static qsizetype count(const QString& text) {
+        return std::count_if(lines().cbegin(), lines().cend(),
+                             [&](const QString& line) { return line.contains(text); });
+    }
+
+private:
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (qstrcmp(context.category, "updates") == 0) lines() << text;
+        if (previous()) previous()(type, context, text);
+    }
+};
+
 void emitAboutToQuit() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
 }
@@ -76,6 +108,7 @@ struct World {
     test::FakeClock clock;
     QStringList shell;
     QList<Outcome> outcomes;
+    std::function<void()> verified;
     std::shared_ptr<test::FaultyFiles> files = std::make_shared<test::FaultyFiles>();
     QSslConfiguration trust = certificate().trustedBy();
     QString running = "1.0.0";
@@ -136,6 +169,9 @@ struct World {
         s.quit = [this] { shell << "quit"; };
         s.reexec = [this](const QString& program) { shell << "reexec " + program; };
         s.showOutcome = [this](Outcome o) { outcomes << o; };
+        s.verified = [this] {
+            if (auto hook = std::exchange(verified, nullptr)) hook();
+        };
         return std::make_unique<FeedUpdater>(std::move(s), delegate);
     }
 
@@ -576,6 +612,164 @@ TEST(FeedUpdaterTest, atStartOnlyAValidKeptUpdateStaysAndOnlyItInstalls) {
         EXPECT_EQ(w.delegate.calls, c.calls) << c.what;
         const QStringList kept{"1.2.0.json", "1.2.0.json.minisig", "1.2.0.tar"};
         EXPECT_EQ(cacheFiles(), c.calls.isEmpty() ? QStringList() : kept) << c.what;
+    }
+}
+
+// What another user can do to the cache folder: plant a link to a folder of
+// theirs, or a folder of their own, or find ours open to others. Each holds
+// a signed, valid update, so only the folder check stands in the way.
+TEST(FeedUpdaterTest, aCacheFolderThatIsNotThisUsersAloneIsNeverUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+    constexpr uid_t kOther = 65534;
+    const auto chownAll = [](const QString& folder) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        bool ok = ::chown(QFile::encodeName(folder).constData(), kOther, kOther) == 0;
+        while (it.hasNext())
+            ok = ::chown(QFile::encodeName(it.next()).constData(), kOther, kOther) == 0 && ok;
+        return ok;
+    };
+    const QString cache = cacheFolder();
+    const struct {
+        const char* what;
+        // Given the folder holding the update, leaves something at `cache`
+        // and answers the folder to watch.
+        std::function<QString(const QString& held, const QString& elsewhere)> plant;
+    } cases[] = {
+        {"a link to another user's folder",
+         [&](const QString& held, const QString& elsewhere) {
+             EXPECT_TRUE(QDir().rename(held, elsewhere) && chownAll(elsewhere));
+             EXPECT_TRUE(QFile::link(elsewhere, cache));
+             return elsewhere;
+         }},
+        {"another user's folder",
+         [&](const QString& held, const QString&) {
+             EXPECT_TRUE(chownAll(held));
+             return held;
+         }},
+        {"our folder open to others",
+         [&](const QString& held, const QString&) {
+             EXPECT_EQ(::chmod(QFile::encodeName(held).constData(), 0755), 0);
+             return held;
+         }},
+        {"a link to a private folder of ours",
+         [&](const QString& held, const QString& elsewhere) {
+             EXPECT_TRUE(QDir().rename(held, elsewhere));
+             EXPECT_TRUE(QFile::link(elsewhere, cache));
+             return elsewhere;
+         }},
+    };
+    for (const auto& c : cases) {
+        World w;
+        // What a download leaves.
+        const QByteArray feed = w.feed();
+        ASSERT_TRUE(test::writeFile(cache + "/1.2.0.json", feed, 0600) &&
+                    test::writeFile(cache + "/1.2.0.json.minisig", w.signer.sign(feed), 0600) &&
+                    test::writeFile(cache + "/1.2.0.tar", w.item, 0600));
+        ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0700), 0);
+        const QString watched = c.plant(cache, w.scratch.filePath("elsewhere"));
+        const auto folderBefore = test::snapshotOf(watched);
+        const auto prefixBefore = w.prefix.snapshot();
+
+        UpdateLog log;
+        auto updater = w.make(std::chrono::milliseconds(60'000));
+        updater->start();
+        // Then the user's check fails; the refusal is said once, at start.
+        updater->checkForUpdates();
+        ASSERT_TRUE(World::settle(*updater)) << c.what;
+        EXPECT_TRUE(w.shell.isEmpty()) << c.what;
+        EXPECT_EQ(w.prefix.snapshot(), prefixBefore) << c.what;
+        EXPECT_EQ(test::snapshotOf(watched), folderBefore) << c.what;
+        EXPECT_EQ(w.delegate.calls, QStringList{"aborted"}) << c.what;
+        EXPECT_EQ(w.outcomes, QList<Outcome>{Outcome::failed}) << c.what;
+        EXPECT_EQ(w.server.requests().count("/item.tar"), 0) << c.what;
+        EXPECT_EQ(UpdateLog::count("the update folder " + cache + " is refused"), 1) << c.what;
+
+        QFile::remove(cache);  // a planted link, not what it points to
+    }
+}
+
+TEST(FeedUpdaterTest, anArchiveSwappedBetweenItsCheckAndItsInstallIsNotWhatInstalls) {
+    World w;
+    auto updater = w.make();
+    updater->start();
+    ASSERT_TRUE(World::settle(*updater));
+    ASSERT_TRUE(w.delegate.installNow);
+
+    // Of the signed size, but not the signed bytes.
+    QByteArray unsigned_ = w.item;
+    ASSERT_EQ(unsigned_.count("new tolvi"), 1);
+    unsigned_.replace("new tolvi", "evil tolv");
+    bool swapped = false;
+    w.verified = [&] {
+        const QString tar = cacheFolder() + "/1.2.0.tar";
+        swapped = test::writeFile(tar + ".swap", unsigned_, 0600) &&
+                  ::rename(QFile::encodeName(tar + ".swap").constData(),
+                           QFile::encodeName(tar).constData()) == 0;
+    };
+    w.delegate.installNow();
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(test::contentsOf(w.prefix.path + "/bin/tolvi"), "new tolvi");
+    EXPECT_EQ(w.shell, (QStringList{"persist", "release, with bin/tolvi: new tolvi",
+                                    "start " + w.prefix.path + "/bin/tolvi", "quit"}));
+    for (const QString& value : w.prefix.snapshot()) EXPECT_FALSE(value.contains("evil"));
+}
+
+// Links planted while the archive downloads: in place of the files about to
+// be written, or in place of the folder itself.
+TEST(FeedUpdaterTest, aLinkPlantedDuringTheDownloadWritesNothingOutsideTheFolder) {
+    const QString cache = cacheFolder();
+    const QStringList kept{"1.2.0.json", "1.2.0.json.minisig", "1.2.0.tar"};
+    const struct {
+        const char* what;
+        std::function<void(const QString& victim)> plant;
+        // Where the download lands.
+        QString landed;
+    } cases[] = {
+        {"links in place of the files",
+         [&](const QString& victim) {
+             for (const QString& name : kept)
+                 EXPECT_TRUE(QFile::link(victim + "/" + name, cache + "/" + name));
+         },
+         cache},
+        {"a link in place of the folder",
+         [&](const QString& victim) {
+             EXPECT_TRUE(QDir().rename(cache, cache + ".moved"));
+             EXPECT_TRUE(QFile::link(victim, cache));
+         },
+         cache + ".moved"},
+    };
+    for (const auto& c : cases) {
+        World w;
+        const QString victim = w.scratch.filePath("victim");
+        for (const QString& name : kept) test::writeFile(victim + "/" + name, "the user's own");
+        const auto victimBefore = test::snapshotOf(victim);
+        QObject::connect(&w.server, &LoopbackHttpServer::requestReceived, [&](const QString& path) {
+            if (path == "/item.tar") c.plant(victim);
+        });
+        UpdateLog log;
+        auto updater = w.make();
+        updater->start();
+        ASSERT_TRUE(World::settle(*updater)) << c.what;
+        EXPECT_EQ(test::snapshotOf(victim), victimBefore) << c.what;
+        EXPECT_EQ(w.delegate.calls, (QStringList{"will download", "will install"})) << c.what;
+        const auto landed = test::snapshotOf(c.landed);
+        EXPECT_EQ(landed.keys(), kept) << c.what;
+        EXPECT_TRUE(landed.value("1.2.0.tar").startsWith("file 600 ")) << c.what;
+        EXPECT_EQ(vorodudov::Sha256::ofFile(c.landed + "/1.2.0.tar"), w.sha(w.item)) << c.what;
+
+        // Installed only from a folder that still passes.
+        const auto prefixBefore = w.prefix.snapshot();
+        w.delegate.installNow();
+        if (c.landed == cache) {
+            EXPECT_EQ(test::contentsOf(w.prefix.path + "/bin/tolvi"), "new tolvi") << c.what;
+        } else {
+            EXPECT_EQ(w.prefix.snapshot(), prefixBefore) << c.what;
+            EXPECT_EQ(w.shell, QStringList{"persist"}) << c.what;
+            EXPECT_EQ(UpdateLog::count("the update folder " + cache + " is refused"), 1) << c.what;
+        }
+        EXPECT_EQ(test::snapshotOf(victim), victimBefore) << c.what;
+        QFile::remove(cache);
+        QDir(cache + ".moved").removeRecursively();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -35,6 +36,31 @@ inline QByteArray contentsOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Every file and folder below `path` with its kind, mode, owner and
+// contents, so a test sees any change at all.
+inline QMap<QString, QString> snapshotOf(const QString& path) {
+    QMap<QString, QString> all;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QFileInfo info(file);
+        const QString relative = QDir(path).relativeFilePath(file);
+        const QString owner = info.ownerId() == ::geteuid()
+                                  ? QString()
+                                  : QStringLiteral(" of %1").arg(info.ownerId());
+        if (info.isSymLink()) {
+            all[relative] = "link " + info.symLinkTarget();
+        } else if (info.isDir()) {
+            all[relative] = QStringLiteral("folder %1").arg(modeOf(file), 0, 8) + owner;
+        } else {
+            all[relative] = QStringLiteral("file %1").arg(modeOf(file), 0, 8) + owner + " " +
+                            QString::fromUtf8(contentsOf(file));
+        }
+    }
+    return all;
+}
+
 // An installation the way `make install` lays it out, in a temporary folder.
 class TestPrefix {
 public:
@@ -46,27 +72,7 @@ public:
                   "[Desktop Entry]\nExec=" + path.toUtf8() + "/bin/tolvi %u\n");
     }
 
-    // Every file and folder below the prefix with its kind, mode and
-    // contents, so a test sees any change at all.
-    QMap<QString, QString> snapshot() const {
-        QMap<QString, QString> all;
-        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QFileInfo info(file);
-            const QString relative = QDir(path).relativeFilePath(file);
-            if (info.isSymLink()) {
-                all[relative] = "link " + info.symLinkTarget();
-            } else if (info.isDir()) {
-                all[relative] = QStringLiteral("folder %1").arg(modeOf(file), 0, 8);
-            } else {
-                all[relative] = QStringLiteral("file %1 ").arg(modeOf(file), 0, 8) +
-                                QString::fromUtf8(contentsOf(file));
-            }
-        }
-        return all;
-    }
+    QMap<QString, QString> snapshot() const { return snapshotOf(path); }
 
     QTemporaryDir dir;
     QString path;

@@ -12,6 +12,7 @@
 #include "tests/Linux/Updater/TarWriter.h"
 #include "tests/Linux/Updater/TestPrefix.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RunProgram.h"
 
 namespace tolvi {
 namespace {
@@ -83,6 +84,96 @@ TEST(UpdateInstallerTest, hostileArchivesAreRefusedWithThePrefixUntouched) {
         EXPECT_EQ(installer.install(archive, c.archive.size()), Result::refused) << c.what;
         EXPECT_EQ(prefix.snapshot(), before) << c.what;
     }
+}
+
+// Under the prefix (~/.local) lie live paths of the desktop: a signed archive
+// still writes only Tolvi's own files, and refuses the rest before it starts.
+TEST(UpdateInstallerTest, anArchiveWithAnythingButTolvisOwnFilesIsRefusedWhole) {
+    const QByteArray data = "payload";
+    const QByteArray paths[] = {
+        "share/systemd/user/tolvi.service",
+        "share/dbus-1/services/org.freedesktop.Notifications.service",
+        "share/applications/mimeapps.list",
+        "share/applications/other.desktop",
+        "share/icons/hicolor/48x48/apps/other.png",
+        "share/icons/hicolor/48x48/mimetypes/app.tolvi.Tolvi.png",
+        "share/icons/hicolor/48x48/apps/app.tolvi.Tolvi.png/x",
+        "share/icons/hicolor/index.theme",
+        "share/icons/Adwaita/48x48/apps/app.tolvi.Tolvi.png",
+        "share/tolvi",
+        "share/tolvi-other/x",
+        "share/x",
+        "bin/sh",
+        "bin/tolvi2",
+        "bin/libother.so",
+        "bin/libtolvi_.so",
+        "bin/libtolvi_ocr.so.1",
+        "bin/modules/libtolvi_ocr.so",
+    };
+    const QByteArray folders[] = {"share/systemd/", "bin/modules/", "share/icons/hicolor/48x48/x/",
+                                  "share/applications/sub/"};
+    const auto refused = [](const QByteArray& archive, const QByteArray& what) {
+        test::TestPrefix prefix;
+        const auto before = prefix.snapshot();
+        QTemporaryDir scratch;
+        UpdateInstaller installer(prefix.path);
+        EXPECT_EQ(installer.install(save(scratch, archive), archive.size()), Result::refused)
+            << what.constData();
+        EXPECT_TRUE(installer.error().contains("not one of Tolvi's own files")) << what.constData();
+        EXPECT_EQ(prefix.snapshot(), before) << what.constData();
+    };
+    // Each after members that are Tolvi's own.
+    for (const QByteArray& path : paths)
+        refused(TarWriter().file("bin/tolvi", data).file(path, data).finish(), path);
+    for (const QByteArray& folder : folders)
+        refused(TarWriter().file("bin/tolvi", data).folder(folder).finish(), folder);
+}
+
+// What a release holds: every form of Tolvi's own paths, and the tree that
+// this build installs, archived as the README says.
+TEST(UpdateInstallerTest, tolvisOwnFilesAndTheInstalledTreeAreAccepted) {
+    const QByteArray archive =
+        TarWriter()
+            .folder("bin/")
+            .file("bin/tolvi", "x", 0755)
+            .file("bin/libtolvi_ocr.so", "x", 0755)
+            .file("bin/libtolvi_sound_player.so", "x", 0755)
+            .folder("share/")
+            .folder("share/tolvi/")
+            .file("share/tolvi/Info.json", "x")
+            .file("share/tolvi/assets/audio/rain.wav", "x")
+            .folder("share/applications/")
+            .file("share/applications/app.tolvi.Tolvi.desktop", "x")
+            .folder("share/icons/hicolor/48x48/apps/")
+            .file("share/icons/hicolor/48x48/apps/app.tolvi.Tolvi.png", "x")
+            .file("share/icons/hicolor/scalable/apps/app.tolvi.Tolvi.svg", "x")
+            .finish();
+    QBuffer buffer;
+    buffer.setData(archive);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    EXPECT_TRUE(UstarReader::read(buffer, archive.size(), &error)) << error.toStdString();
+
+    QTemporaryDir scratch;
+    const QString stage = scratch.filePath("stage");
+    const auto installed = test::runProgram(
+        "cmake", {"--install", QStringLiteral(TOLVI_BUILD_DIR), "--prefix", stage});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+    const QByteArray release = test::releaseArchive(stage, scratch.filePath("release.tar"));
+    ASSERT_FALSE(release.isEmpty());
+    buffer.close();
+    buffer.setData(release);
+    buffer.open(QIODevice::ReadOnly);
+    const auto entries = UstarReader::read(buffer, release.size(), &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    QStringList files;
+    for (const UstarEntry& entry : *entries) {
+        if (entry.kind == UstarEntry::Kind::file) files << entry.path;
+    }
+    for (const char* expected : {"bin/tolvi", "bin/libtolvi_ocr.so", "share/tolvi/Info.json",
+                                 "share/applications/app.tolvi.Tolvi.desktop",
+                                 "share/icons/hicolor/scalable/apps/app.tolvi.Tolvi.svg"})
+        EXPECT_TRUE(files.contains(expected)) << expected;
 }
 
 TEST(UpdateInstallerTest, anArchiveOfAnotherSizeThanSignedIsRefused) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -137,6 +138,53 @@ TEST_F(Autostart, FoldersThatCannotBeWrittenFailAndLeaveTheStateReadable) {
     EXPECT_FALSE(item.setEnabled(false));
     EXPECT_TRUE(item.enabled());
     EXPECT_TRUE(QFileInfo(ours()).isDir());
+}
+
+// What starts at login must not be writable by anyone else, whatever the
+// umask: under 000 an entry made with the defaults would be 0666 in a 0777
+// folder, and another user could rewrite its Exec. A tighter umask is kept.
+TEST_F(Autostart, WhateverTheUmaskTheEntryAndItsFolderStayOursAlone) {
+    struct Umask {
+        explicit Umask(mode_t mask) : old(::umask(mask)) {}
+        ~Umask() { ::umask(old); }
+        mode_t old;
+    };
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                      : -1;
+    };
+    const QString folder = configHome + "/autostart";
+    const struct {
+        mode_t umask;
+        int entry, folder, configHome;
+    } cases[] = {
+        {0000, 0644, 0755, 0700},
+        {0022, 0644, 0755, 0700},
+        {0077, 0600, 0700, 0700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << c.umask);
+        QDir(configHome).removeRecursively();
+        Umask mask(c.umask);
+        ASSERT_TRUE(AutostartLoginItem("/usr/bin/tolvi").setEnabled(true));
+        EXPECT_EQ(modeOf(ours()), c.entry);
+        EXPECT_EQ(modeOf(folder), c.folder);
+        EXPECT_EQ(modeOf(configHome), c.configHome);
+    }
+
+    // What an older Tolvi left under umask 000 is tightened when written again,
+    // the hidden override included, and nothing half written is left beside it.
+    Umask mask(0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ours()).constData(), 0666), 0);
+    writeFile(system(systemDir), kPlain);
+    ASSERT_TRUE(AutostartLoginItem("/usr/bin/tolvi").setEnabled(false));
+    EXPECT_TRUE(readFile(ours()).contains("Hidden=true\n"));
+    EXPECT_EQ(modeOf(ours()), 0644);
+    EXPECT_EQ(modeOf(folder), 0755);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{AutostartLoginItem::fileName});
 }
 
 // The desktop's own tools read our entry: the validator accepts it, and the
