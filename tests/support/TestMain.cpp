@@ -31,6 +31,16 @@ private:
     std::function<void(int&, char**)> make_;
 };
 
+// Skips every test, with the reason in the output.
+class SkipEnvironment : public ::testing::Environment {
+public:
+    explicit SkipEnvironment(QByteArray reason) : reason_(std::move(reason)) {}
+    void SetUp() override { GTEST_SKIP() << reason_.constData(); }
+
+private:
+    QByteArray reason_;
+};
+
 }  // namespace
 
 int runTests(int argc, char** argv, const std::function<void(int&, char**)>& makeApplication) {
@@ -41,12 +51,18 @@ int runTests(int argc, char** argv, const std::function<void(int&, char**)>& mak
     if (const QByteArray server = qgetenv("TOLVI_SOUND_SERVER");
         !server.isEmpty() && !GTEST_FLAG_GET(list_tests)) {
         const QByteArray address = qgetenv("TOLVI_SOUND_" + server.toUpper());
-        if (address.isEmpty()) {
+        const QByteArray skipped = qgetenv("TOLVI_SOUND_" + server.toUpper() + "_SKIPPED");
+        if (!address.isEmpty()) {
+            qputenv("PULSE_SERVER", address);
+        } else if (!skipped.isEmpty()) {
+            // The desktop left this server out on purpose: every test says so.
+            ::testing::AddGlobalTestEnvironment(
+                new SkipEnvironment(server + " skipped: " + skipped));
+        } else {
             std::fprintf(stderr, "The test desktop did not start the sound server %s.\n",
                          server.constData());
             std::_Exit(1);
         }
-        qputenv("PULSE_SERVER", address);
     }
     static int appArgc = 1;
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(appArgc, argv, makeApplication));
