@@ -16,6 +16,7 @@
 #include "Shared/Design/Theme.h"
 #include "tests/Shared/History/PageFixture.h"
 #include "tests/Shared/History/ViewFixture.h"
+#include "tests/support/WrappedLabels.h"
 
 using namespace tolvi;
 using namespace tolvi::test;
@@ -106,6 +107,36 @@ TEST_F(HistoryShots, EmptyPageWithRecordingOff) {
         }
         page.reset();
         model.reset();
+    }
+}
+
+// In a narrow column the banner's text takes four lines or more: the banner
+// grows with them, as does every other wrapping text of the page.
+TEST_F(HistoryShots, NarrowColumnsKeepEveryLineOfTheBanner) {
+    for (const char* language : {"en", "ko"}) {
+        for (const int column : {360, 480, 620}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(language).arg(column).toStdString());
+            shoot({language, false}, "history-column", {},
+                                      [this] { model->setRecordingEnabled(false); });
+            const int scrollBar = page->width() - page->findChild<QScrollArea*>()->viewport()->width();
+            page->resize(column + 2 * HistoryView::kSidePadding + scrollBar, 640);
+            QApplication::processEvents();
+            RecordingOffBanner* banner = page->banner();
+            ASSERT_NE(banner, nullptr);
+            ASSERT_EQ(banner->width(), column);
+            expectWrappedLabelsFit(*page);
+            const QImage shot = grab(*page, lookPalette(false).color(QPalette::Base));
+            saveShot(shot, QStringLiteral("history-column-%1-%2").arg(language).arg(column));
+            // The last line's ink lies inside the banner's fill, above its bottom padding.
+            QLabel* text = nullptr;
+            for (QLabel* label : banner->findChildren<QLabel*>()) {
+                if (label->wordWrap()) text = label;
+            }
+            ASSERT_NE(text, nullptr);
+            EXPECT_LE(text->geometry().bottom(), banner->height() - 10);
+            page.reset();
+            model.reset();
+        }
     }
 }
 
