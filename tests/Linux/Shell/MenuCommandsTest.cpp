@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
 
 #include "Core/AppLanguage.h"
 #include "Linux/Shell/MenuCommands.h"
@@ -192,4 +193,26 @@ TEST_F(MenuCommandsTest, TheUpdateItemOnlyWithAController) {
     EXPECT_EQ(item->text(), "업데이트 확인…");
 }
 
+}  // namespace
+
+// A sheet belongs to its window: with the library open over the studio, the
+// page items stay on and the window's shortcuts reach it.
+namespace {
+TEST_F(MenuCommandsTest, TheStudiosCommandsWorkWithItsSheetOpen) {
+    launch();
+    StudioWindow* studio = studioWindow();
+    ASSERT_TRUE(bringToFront(studio));
+    model->setShowLibrary(true);
+    QDialog* library = studio->view()->library();
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(library));
+    EXPECT_TRUE(commands().historyPage()->isEnabled());
+    QTest::keyClick(library, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(studio->view()->page(), StudioPage::history);
+    QTest::keyClick(library, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(studio->view()->page(), StudioPage::focus);
+    QTest::keyClick(library, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(model->session().running());
+    model->setShowLibrary(false);
+}
 }  // namespace
