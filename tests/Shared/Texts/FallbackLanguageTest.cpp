@@ -22,7 +22,7 @@ TEST(FallbackLanguage, ViewsReadEnglishInEveryLanguageWithoutTexts) {
         {"pt_BR.UTF-8", english},
         {"en_GB.UTF-8", english},
         {"ko_KR.UTF-8",
-         {QString::fromUtf8("끄기"), QString::fromUtf8("1개 세션 · 0분"),
+         {QString::fromUtf8("끄기"), QString::fromUtf8("세션 1회 · 0분"),
           QString::fromUtf8("집중 <13 s> · 앱 1개"), QString::fromUtf8("바로크 · 1곡"),
           QString::fromUtf8("바로크 · 2곡")}},
     };
