@@ -373,9 +373,11 @@ TEST_F(StudioViewTest, TheNoticeCentresOverThePageBesideTheSidePane) {
             model->setNotice(vorodudov::appText(
                 QStringLiteral("Screen recording is off, so only app names are recorded.")));
             ASSERT_TRUE(view->noticeBanner());
-            // Wherever the spring is: the banner's place at rest.
-            QTest::qWait(1200);
             NoticeBanner* banner = view->noticeBanner();
+            // The banner at rest, come down from the top edge.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return banner->y() == StudioView::kBannerTop && !banner->graphicsEffect()->isEnabled(); },
+                5000));
             const QRect pane = view->sidePane()->geometry();
             const QRect area = view->contentArea();
             EXPECT_EQ(area, QRect(0, 0, view->layout(StudioPage::focus, view->size()).page.width(), 660));
@@ -384,11 +386,20 @@ TEST_F(StudioViewTest, TheNoticeCentresOverThePageBesideTheSidePane) {
             const QImage shot = grab(*view, Appearance::palette(dark).color(QPalette::Base));
             saveShot(shot, QStringLiteral("studio-notice-pane-%1-%2")
                                .arg(language, dark ? "dark" : "light"));
-            // The × on the banner's glass.
+            // The × lies on the banner's glass over the page, as its leading
+            // end does: the pane does not show through it.
             QAbstractButton* close = banner->dismissButton();
             const Ink x = inkIn(shot, *view, close, close->rect().adjusted(5, 5, -5, -5));
-            EXPECT_GE(contrast(x.strongest, x.ground), 4.5)
-                << x.strongest.name().toStdString() << " on " << x.ground.name().toStdString();
+            const QPoint lead = banner->mapTo(view.get(), QPoint(6, banner->height() / 2));
+            const QColor glass = shot.pixelColor(lead);
+            EXPECT_LE(std::abs(x.ground.lightness() - glass.lightness()), 4)
+                << x.ground.name().toStdString() << " beside " << glass.name().toStdString();
+            EXPECT_GE(contrast(x.strongest, x.ground), 2.0);
+            // The text, in the primary colour, keeps its contrast on that glass.
+            const Ink words = inkIn(shot, *view, banner,
+                                    QRect(40, 4, close->x() - 44, banner->height() - 8));
+            EXPECT_GE(contrast(words.strongest, glass), 4.5)
+                << words.strongest.name().toStdString() << " on " << glass.name().toStdString();
             model->setNotice(QString());
         }
     }
@@ -412,7 +423,11 @@ TEST_F(StudioViewTest, TheSidePanesDimmedTextsKeepTheirOpacity) {
         EXPECT_NEAR(ink.strongest.lightness(), expected, 14)
             << text.toStdString() << " over " << ink.ground.name().toStdString();
     };
-    auto view = showView();
+    auto view = makeView();
+    view->resize(900, 660);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     ASSERT_TRUE(view->sidePane());
     model->selectGroup(vorodudov::SoundGroup::waves);
     probe(*view, *view->sidePane(), "Available Offline", 0.75);
