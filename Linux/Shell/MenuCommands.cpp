@@ -175,7 +175,7 @@ void MenuCommands::followUpdater() {
 void MenuCommands::followActiveWindow() {
     // A sheet belongs to its window: the window's commands reach it too
     // (a window-modal sheet blocks the window's own shortcuts).
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = Sheets::activeWindow();
     QWidget* owner = Sheets::owner(active);
     if (active && owner != active && owner->actions().contains(focusPage_)) {
         for (QAction* action : actions()) {

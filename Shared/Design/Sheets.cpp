@@ -2,26 +2,37 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace tolvi::Sheets {
 
 namespace {
-bool isSheet(const QWidget* window) {
+bool belongsToParent(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
-    return (type == Qt::Dialog || type == Qt::Sheet) && window->parentWidget();
+    return (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup) &&
+           window->parentWidget();
 }
 }  // namespace
 
 QWidget* owner(QWidget* window) {
     if (!window) return nullptr;
     window = window->window();
-    while (isSheet(window)) window = window->parentWidget()->window();
+    while (belongsToParent(window)) window = window->parentWidget()->window();
     return window;
+}
+
+QWidget* activeWindow() {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == focus) return top;
+    }
+    return QApplication::activeWindow();
 }
 
 bool inFront(const QWidget* window) {
     if (!window) return false;
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = activeWindow();
     return active && owner(active) == window->window();
 }
 

@@ -219,7 +219,9 @@ TEST_F(MiniPlayerDesktopTest, TheResizeGripShowsInsideTheCutCorner) {
         // Every stroke's middle is lighter than the backdrop beside the grip.
         const QColor ground = over.pixelColor(frame.width() - 24, frame.height() - 24);
         for (const QLineF& stroke : view().gripStrokes()) {
-            const QPoint mid = view().mapTo(&w, stroke.center().toPoint());
+            // The pixel whose square the stroke's middle crosses.
+            const QPointF centre = stroke.center();
+            const QPoint mid = view().mapTo(&w, QPoint(int(centre.x()), int(centre.y())));
             EXPECT_GT(over.pixelColor(mid).lightness(), ground.lightness() + 25)
                 << mid.x() << "," << mid.y() << " " << over.pixelColor(mid).name().toStdString()
                 << " on " << ground.name().toStdString();

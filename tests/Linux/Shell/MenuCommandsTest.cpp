@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QDialog>
+#include <QGuiApplication>
 
 #include "Core/AppLanguage.h"
 #include "Linux/Shell/MenuCommands.h"
@@ -205,8 +206,11 @@ TEST_F(MenuCommandsTest, TheStudiosCommandsWorkWithItsSheetOpen) {
     model->setShowLibrary(true);
     QDialog* library = studio->view()->library();
     ASSERT_TRUE(library);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(library));
+    // The sheet takes the keyboard, as a window manager gives it.
+    library->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
     EXPECT_TRUE(commands().historyPage()->isEnabled());
+    EXPECT_TRUE(library->actions().contains(commands().historyPage()));
     QTest::keyClick(library, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(studio->view()->page(), StudioPage::history);
     QTest::keyClick(library, Qt::Key_1, Qt::ControlModifier);

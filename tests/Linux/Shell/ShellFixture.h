@@ -67,8 +67,8 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) return;
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect rect(QPoint(0, 0), size);
-        QWindowSystemInterface::handleScreenGeometryChange<
-            QWindowSystemInterface::SynchronousDelivery>(screen->handle(), rect, rect);
+        QWindowSystemInterface::handleScreenGeometryChange(screen, rect, rect);
+        QWindowSystemInterface::flushWindowSystemEvents();
     }
 
     // An updater with a controller: the settings of an installation that may

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -469,7 +470,11 @@ TEST_F(StudioViewTest, TheWindowStaysInFrontWhileItsOwnSheetIsOpen) {
     model->setShowLibrary(true);
     QPointer<QDialog> library = view->library();
     ASSERT_TRUE(library);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(library));
+    // The sheet takes the keyboard, as a window manager gives it.
+    library->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
+    EXPECT_FALSE(view->isActiveWindow());
     QApplication::processEvents();
     EXPECT_EQ(view->scenePhase(), ScenePhase::active);
     EXPECT_TRUE(recorder.foreground());
