@@ -58,12 +58,12 @@ case $need in
   *) echo "setup.sh: unknown set '$need' (run, test or bench)" >&2; exit 2 ;;
 esac
 
+# Installed, or installed with its triggers still to run (another apt is busy).
+installed=" $(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$2 == "installed" || $2 ~ /^triggers-/ { print $1 }' | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
-  # Installed, or installed with its triggers still to run (another apt is busy).
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -Eq "install ok (installed|triggers-)"; then
-    [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
-  fi
+  [[ $installed == *" $p "* || " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -73,16 +73,16 @@ export DEBIAN_FRONTEND=noninteractive
 # Another apt, or unattended upgrades on a fresh machine, may hold the
 # package manager's lock: wait for it rather than fail.
 apt=($sudo apt-get -o DPkg::Lock::Timeout=300)
-"${apt[@]}" update -qq
-
 # The packages apt would remove to install `$@`, one a line.
 removals() {
   { "${apt[@]}" -s install --no-install-recommends "$@" 2>/dev/null || true; } |
     sed -n 's/^Remv \([^ ]*\).*/\1/p'
 }
 
-if [ -n "$(removals "${missing[@]}")" ]; then
-  keep=()
+# Leaves out of `missing` each package that would remove another, and says so.
+skip_removals() {
+  [ -n "$(removals "${missing[@]}")" ] || return 0
+  local keep=() p removed
   for p in "${missing[@]}"; do
     removed=$(removals "$p" | tr '\n' ' ')
     if [ -n "$removed" ]; then
@@ -91,9 +91,16 @@ if [ -n "$(removals "${missing[@]}")" ]; then
       keep+=("$p")
     fi
   done
-  missing=("${keep[@]}")
-  [ ${#missing[@]} -eq 0 ] && exit 0
-fi
+  missing=(${keep[@]+"${keep[@]}"})
+}
+
+# With the package lists at hand first: a machine that has all it can have
+# asks the network nothing.
+skip_removals
+[ ${#missing[@]} -eq 0 ] && exit 0
+"${apt[@]}" update -qq
+skip_removals
+[ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
 # --no-remove: should apt still want to remove anything, it stops instead.
