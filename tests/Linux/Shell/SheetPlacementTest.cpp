@@ -24,9 +24,21 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return library = studio->view()->library(); }, 5000));
         if (!library) return {};
         EXPECT_TRUE(QTest::qWaitForWindowExposed(library));
-        // The window manager's last word on both frames.
-        QTest::qWait(300);
-        return library->frameGeometry().center() - studio->frameGeometry().center();
+        // The window manager has framed both: their decorations are known.
+        const auto framed = [](QWidget* w) { return w->frameGeometry().top() < w->geometry().top(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return framed(studio) && framed(library); }, 5000));
+        // And its last word on where they are: the offset holds still.
+        QPoint offset;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QPoint now = library->frameGeometry().center() - studio->frameGeometry().center();
+                const bool still = now == offset;
+                offset = now;
+                if (!still) QTest::qWait(100);
+                return still;
+            },
+            5000));
+        return offset;
     }
     void closeLibraryAndStudio() {
         model->setShowLibrary(false);

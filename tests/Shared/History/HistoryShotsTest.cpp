@@ -110,24 +110,23 @@ TEST_F(HistoryShots, EmptyPageWithRecordingOff) {
     }
 }
 
-// In a narrow column the banner's text takes four lines or more: the banner
-// grows with them, as does every other wrapping text of the page.
-TEST_F(HistoryShots, NarrowColumnsKeepEveryLineOfTheBanner) {
+// In a narrow window (the studio is 360 wide at the least) the banner's text
+// takes four lines or more: the banner grows with them, as does every other
+// wrapping text of the page.
+TEST_F(HistoryShots, NarrowWindowsKeepEveryLineOfTheBanner) {
     for (const char* language : {"en", "ko"}) {
-        for (const int column : {360, 480, 620}) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(language).arg(column).toStdString());
-            shoot({language, false}, "history-column", {},
-                                      [this] { model->setRecordingEnabled(false); });
-            const int scrollBar = page->width() - page->findChild<QScrollArea*>()->viewport()->width();
-            page->resize(column + 2 * HistoryView::kSidePadding + scrollBar, 640);
+        for (const int width : {360, 480, 620}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(language).arg(width).toStdString());
+            shoot({language, false}, "history-width", {},
+                  [this] { model->setRecordingEnabled(false); });
+            page->resize(width, 640);
             QApplication::processEvents();
             RecordingOffBanner* banner = page->banner();
             ASSERT_NE(banner, nullptr);
-            ASSERT_EQ(banner->width(), column);
             expectWrappedLabelsFit(*page);
             const QImage shot = grab(*page, lookPalette(false).color(QPalette::Base));
-            saveShot(shot, QStringLiteral("history-column-%1-%2").arg(language).arg(column));
-            // The last line's ink lies inside the banner's fill, above its bottom padding.
+            saveShot(shot, QStringLiteral("history-width-%1-%2").arg(language).arg(width));
+            // The last line lies inside the banner's fill, above its bottom padding.
             QLabel* text = nullptr;
             for (QLabel* label : banner->findChildren<QLabel*>()) {
                 if (label->wordWrap()) text = label;
