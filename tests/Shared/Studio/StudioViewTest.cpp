@@ -95,6 +95,18 @@ protected:
         return view;
     }
 
+    // Another window in front: the view is behind (inactive), the recorder
+    // not in front, and the model stored.
+    void expectBehindAnotherWindow(const StudioView& view) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(view.scenePhase(), ScenePhase::inactive);
+        EXPECT_FALSE(model->activityRecorder().foreground());
+        EXPECT_TRUE(storedSinceCleared());
+    }
+
     // Whether the model stored its session since it was taken out of the store.
     bool storedSinceCleared() { return harness.store->contains("native.session"); }
     void clearStored() { harness.store->remove("native.session"); }
@@ -265,13 +277,7 @@ TEST_F(StudioViewTest, TheWindowInFrontRunsTheActivateStepAndLeavingItStores) {
     EXPECT_TRUE(recorder.foreground());
     EXPECT_EQ(view->scenePhase(), ScenePhase::active);
 
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_EQ(view->scenePhase(), ScenePhase::inactive);
-    EXPECT_FALSE(recorder.foreground());
-    EXPECT_TRUE(storedSinceCleared());
+    expectBehindAnotherWindow(*view);
 
     clearStored();
     view->hide();
@@ -485,13 +491,7 @@ TEST_F(StudioViewTest, TheWindowStaysInFrontWhileItsOwnSheetIsOpen) {
     EXPECT_EQ(harness.players.localRequests.count(QUrl::fromLocalFile(chime)), 1);
 
     // Another application's window in front: now the window is behind.
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_EQ(view->scenePhase(), ScenePhase::inactive);
-    EXPECT_FALSE(recorder.foreground());
-    EXPECT_TRUE(storedSinceCleared());
+    expectBehindAnotherWindow(*view);
     library->close();
     AppBundle::setRoot(QString());
 }
