@@ -19,7 +19,8 @@ QMargins& knownDecorations() {
 }
 
 QScreen* screenOf(const QWidget* window) {
-    if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center())) return screen;
+    if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center()))
+        return screen;
     if (QScreen* screen = window->screen()) return screen;
     return QGuiApplication::primaryScreen();
 }
@@ -54,9 +55,8 @@ private:
 
 QRect fitted(QRect frame, QRect available, QSize minimum) {
     if (available.isEmpty()) return frame;
-    const QSize size = frame.size()
-                           .boundedTo(available.size())
-                           .expandedTo(minimum.boundedTo(frame.size()));
+    const QSize size =
+        frame.size().boundedTo(available.size()).expandedTo(minimum.boundedTo(frame.size()));
     frame.setSize(size);
     // Inside where it fits; a frame larger than the area keeps its top left in it.
     const int x = std::clamp(frame.x(), available.left(),
@@ -75,8 +75,8 @@ void fit(QWidget* window) {
     const QRect frame = window->frameGeometry();
     QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
                          frame.right() - client.right(), frame.bottom() - client.bottom());
-    const bool placed = window->testAttribute(Qt::WA_WState_Created) &&
-                        window->windowHandle() && window->windowHandle()->isExposed();
+    const bool placed = window->testAttribute(Qt::WA_WState_Created) && window->windowHandle() &&
+                        window->windowHandle()->isExposed();
     if (window->windowFlags() & Qt::FramelessWindowHint) {
         decorations = {};
     } else if (placed) {

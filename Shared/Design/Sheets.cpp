@@ -9,8 +9,7 @@ namespace tolvi::Sheets {
 namespace {
 bool belongsToParent(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
-    return (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup) &&
-           window->parentWidget();
+    return (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup) && window->parentWidget();
 }
 }  // namespace
 

@@ -38,13 +38,13 @@ int main(int argc, char** argv) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_WM_WINDOW_TYPE"),
                         XCB_ATOM_ATOM, 32, 1, &dock);
     // left, right, top, bottom, then the start and end of each edge's span.
-    const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0,
-                                uint32_t(width - 1)};
+    const uint32_t strut[12] = {0, 0, 0, uint32_t(height),   0, 0, 0, 0,
+                                0, 0, 0, uint32_t(width - 1)};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_WM_STRUT_PARTIAL"),
                         XCB_ATOM_CARDINAL, 32, 12, strut);
     const uint32_t legacy[4] = {0, 0, 0, uint32_t(height)};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_WM_STRUT"),
-                        XCB_ATOM_CARDINAL, 32, 4, legacy);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                        32, 4, legacy);
     xcb_map_window(c, w);
     xcb_flush(c);
     std::printf("%u\n", w);

@@ -29,8 +29,12 @@ inline std::ostream& operator<<(std::ostream& os, const QRect& r) {
 inline std::ostream& operator<<(std::ostream& os, const QSize& s) {
     return os << s.width() << "x" << s.height();
 }
-inline void PrintTo(const QRect& r, std::ostream* os) { *os << r; }
-inline void PrintTo(const QSize& s, std::ostream* os) { *os << s; }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r;
+}
+inline void PrintTo(const QSize& s, std::ostream* os) {
+    *os << s;
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -98,16 +102,19 @@ QList<int> numbers(const QString& text) {
 class ScaledDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb_ = std::make_unique<Program>(
-            QString(), "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "2560x1440x24", "-s",
-                                           "0", "-nolisten", "tcp", "-noreset"});
+        xvfb_ =
+            std::make_unique<Program>(QString(), "Xvfb",
+                                      QStringList{"-displayfd", "1", "-screen", "0", "2560x1440x24",
+                                                  "-s", "0", "-nolisten", "tcp", "-noreset"});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return xvfb_->process().canReadLine() || !xvfb_->process().isOpen(); }, 10000));
         display_ = ":" + QString::fromUtf8(xvfb_->process().readLine()).trimmed();
         ASSERT_NE(display_, ":");
         wm_ = std::make_unique<Program>(display_, "openbox", QStringList{"--sm-disable"});
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return x("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
+            [&] {
+                return x("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
             10000));
         dock_ = std::make_unique<Program>(display_, TOLVI_DOCK_WINDOW, QStringList{"30"});
         // The window manager has taken the panel's strut off the work area.
@@ -140,7 +147,8 @@ protected:
     QRect frame(quint32 id) {
         const QString info = x("xwininfo", {"-id", QString::number(id)});
         const auto value = [&](const char* name) {
-            const auto m = QRegularExpression(QString::fromLatin1(name) + ":\\s+(-?\\d+)").match(info);
+            const auto m =
+                QRegularExpression(QString::fromLatin1(name) + ":\\s+(-?\\d+)").match(info);
             return m.hasMatch() ? m.captured(1).toInt() : 0;
         };
         QRect client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
@@ -185,9 +193,9 @@ TEST_F(ScaledDesktop, TheStudioAndARestoredMiniPlayerLieInTheWorkArea) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(frame(studio)); }, 10000))
         << frame(studio) << " in " << area;
     // The width the studio asks for fits, so it keeps it: 900 px at scale 2.
-    EXPECT_EQ(numbers(x("xwininfo", {"-id", QString::number(studio)}).section("Width:", 1))
-                  .value(0),
-              1800);
+    EXPECT_EQ(
+        numbers(x("xwininfo", {"-id", QString::number(studio)}).section("Width:", 1)).value(0),
+        1800);
 
     x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
     x("xdotool", {"key", "--window", QString::number(studio), "ctrl+alt+m"});

@@ -208,8 +208,8 @@ TEST_F(MiniPlayerDesktopTest, TheResizeGripShowsInsideTheCutCorner) {
         ASSERT_TRUE(view().cutToShape());
         const QRect frame = w.geometry();
         const QPoint inside = view().mapToGlobal(QPoint(view().width() / 2, view().height() / 2));
-        run("xdotool", {"mousemove", "--sync", QString::number(inside.x()),
-                        QString::number(inside.y())});
+        run("xdotool",
+            {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y())});
         ASSERT_TRUE(QTest::qWaitFor([&] { return view().hovering(); }, 3000));
         view().finishAnimations();
         QTest::qWait(150);

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "Core/AppLanguage.h"
 #include "Linux/Shell/MenuCommands.h"
@@ -208,7 +208,8 @@ TEST_F(MenuCommandsTest, TheStudiosCommandsWorkWithItsSheetOpen) {
     ASSERT_TRUE(library);
     // The sheet takes the keyboard, as a window manager gives it.
     library->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
     EXPECT_TRUE(commands().historyPage()->isEnabled());
     EXPECT_TRUE(library->actions().contains(commands().historyPage()));
     QTest::keyClick(library, Qt::Key_2, Qt::ControlModifier);

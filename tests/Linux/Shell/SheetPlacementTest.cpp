@@ -25,13 +25,16 @@ protected:
         if (!library) return {};
         EXPECT_TRUE(QTest::qWaitForWindowExposed(library));
         // The window manager has framed both: their decorations are known.
-        const auto framed = [](QWidget* w) { return w->frameGeometry().top() < w->geometry().top(); };
+        const auto framed = [](QWidget* w) {
+            return w->frameGeometry().top() < w->geometry().top();
+        };
         EXPECT_TRUE(QTest::qWaitFor([&] { return framed(studio) && framed(library); }, 5000));
         // And its last word on where they are: the offset holds still.
         QPoint offset;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                const QPoint now = library->frameGeometry().center() - studio->frameGeometry().center();
+                const QPoint now =
+                    library->frameGeometry().center() - studio->frameGeometry().center();
                 const bool still = now == offset;
                 offset = now;
                 if (!still) QTest::qWait(100);

@@ -370,7 +370,8 @@ TEST_F(StudioViewTest, TheNoticeCentresOverThePageBesideTheSidePane) {
     test::warmUpFonts();
     for (const char* language : {"en", "ko"}) {
         for (const bool dark : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(language, dark ? "dark" : "light").toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(language, dark ? "dark" : "light").toStdString());
             harness.store->setText(vorodudov::AppLanguage::key, QString::fromLatin1(language));
             auto view = makeView();
             view->setPalette(Appearance::palette(dark));
@@ -383,16 +384,21 @@ TEST_F(StudioViewTest, TheNoticeCentresOverThePageBesideTheSidePane) {
             NoticeBanner* banner = view->noticeBanner();
             // The banner at rest, come down from the top edge.
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return banner->y() == StudioView::kBannerTop && !banner->graphicsEffect()->isEnabled(); },
+                [&] {
+                    return banner->y() == StudioView::kBannerTop &&
+                           !banner->graphicsEffect()->isEnabled();
+                },
                 5000));
             const QRect pane = view->sidePane()->geometry();
             const QRect area = view->contentArea();
-            EXPECT_EQ(area, QRect(0, 0, view->layout(StudioPage::focus, view->size()).page.width(), 660));
+            EXPECT_EQ(area,
+                      QRect(0, 0, view->layout(StudioPage::focus, view->size()).page.width(), 660));
             EXPECT_LT(banner->geometry().right(), pane.left());
             EXPECT_NEAR(banner->geometry().center().x(), area.center().x(), 1);
             const QImage shot = grab(*view, Appearance::palette(dark).color(QPalette::Base));
-            saveShot(shot, QStringLiteral("studio-notice-pane-%1-%2")
-                               .arg(language, dark ? "dark" : "light"));
+            saveShot(
+                shot,
+                QStringLiteral("studio-notice-pane-%1-%2").arg(language, dark ? "dark" : "light"));
             // The × lies on the banner's glass over the page, as its leading
             // end does: the pane does not show through it.
             QAbstractButton* close = banner->dismissButton();
@@ -403,8 +409,8 @@ TEST_F(StudioViewTest, TheNoticeCentresOverThePageBesideTheSidePane) {
                 << x.ground.name().toStdString() << " beside " << glass.name().toStdString();
             EXPECT_GE(contrast(x.strongest, x.ground), 2.0);
             // The text, in the primary colour, keeps its contrast on that glass.
-            const Ink words = inkIn(shot, *view, banner,
-                                    QRect(40, 4, close->x() - 44, banner->height() - 8));
+            const Ink words =
+                inkIn(shot, *view, banner, QRect(40, 4, close->x() - 44, banner->height() - 8));
             EXPECT_GE(contrast(words.strongest, glass), 4.5)
                 << words.strongest.name().toStdString() << " on " << glass.name().toStdString();
             model->setNotice(QString());
@@ -439,7 +445,8 @@ TEST_F(StudioViewTest, TheSidePanesDimmedTextsKeepTheirOpacity) {
     model->selectGroup(vorodudov::SoundGroup::waves);
     probe(*view, *view->sidePane(), "Available Offline", 0.75);
     model->selectGroup(vorodudov::SoundGroup::none);
-    probe(*view, *view->sidePane(), "Focus in quiet. Choose a sound above to start listening.", 0.65);
+    probe(*view, *view->sidePane(), "Focus in quiet. Choose a sound above to start listening.",
+          0.65);
     model->setShowLibrary(true);
     ASSERT_TRUE(view->library());
     auto* sheetPane = view->library()->findChild<SoundPane*>();
@@ -478,8 +485,8 @@ TEST_F(StudioViewTest, TheWindowStaysInFrontWhileItsOwnSheetIsOpen) {
     ASSERT_TRUE(library);
     // The sheet takes the keyboard, as a window manager gives it.
     library->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
     EXPECT_FALSE(view->isActiveWindow());
     QApplication::processEvents();
     EXPECT_EQ(view->scenePhase(), ScenePhase::active);
