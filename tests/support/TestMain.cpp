@@ -31,16 +31,6 @@ private:
     std::function<void(int&, char**)> make_;
 };
 
-// Skips every test, with the reason in the output.
-class SkipEnvironment : public ::testing::Environment {
-public:
-    explicit SkipEnvironment(QByteArray reason) : reason_(std::move(reason)) {}
-    void SetUp() override { GTEST_SKIP() << reason_.constData(); }
-
-private:
-    QByteArray reason_;
-};
-
 }  // namespace
 
 int runTests(int argc, char** argv, const std::function<void(int&, char**)>& makeApplication) {
@@ -55,9 +45,12 @@ int runTests(int argc, char** argv, const std::function<void(int&, char**)>& mak
         if (!address.isEmpty()) {
             qputenv("PULSE_SERVER", address);
         } else if (!skipped.isEmpty()) {
-            // The desktop left this server out on purpose: every test says so.
-            ::testing::AddGlobalTestEnvironment(
-                new SkipEnvironment(server + " skipped: " + skipped));
+            // The desktop left this server out on purpose: nothing runs, and
+            // the line CTest reads as skipped gives the reason.
+            std::printf("[  SKIPPED ] %s: %s\n", server.constData(), skipped.constData());
+            std::fflush(stdout);
+            removeHome();
+            std::_Exit(0);
         } else {
             std::fprintf(stderr, "The test desktop did not start the sound server %s.\n",
                          server.constData());
