@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGraphicsEffect>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -201,6 +202,10 @@ TEST_F(Shell, TheStudioWindowInEnglishAndKoreanLightAndDark) {
         StudioWindow* studio = studioWindow();
         studio->resize(studio->size());
         QTest::qWait(400);  // the banner's spring settles
+        // The update prompt at rest, come up from the bottom edge.
+        auto* prompt = studio->view()->findChild<UpdateBanner*>()->prompt();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return prompt->isVisible() && !prompt->graphicsEffect()->isEnabled(); }, 5000));
         const QImage shot = studio->grab().toImage();
         const QString folder = QStringLiteral(TOLVI_BINARY_DIR "/shots");
         QDir().mkpath(folder);
