@@ -203,9 +203,9 @@ TEST_F(Shell, TheStudioWindowInEnglishAndKoreanLightAndDark) {
         studio->resize(studio->size());
         QTest::qWait(400);  // the banner's spring settles
         // The update prompt at rest, come up from the bottom edge.
-        auto* prompt = studio->view()->findChild<UpdateBanner*>()->prompt();
+        QWidget* resting = studio->view()->findChild<UpdateBanner*>()->prompt();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return prompt->isVisible() && !prompt->graphicsEffect()->isEnabled(); }, 5000));
+            [&] { return resting->isVisible() && !resting->graphicsEffect()->isEnabled(); }, 5000));
         const QImage shot = studio->grab().toImage();
         const QString folder = QStringLiteral(TOLVI_BINARY_DIR "/shots");
         QDir().mkpath(folder);
