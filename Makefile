@@ -5,10 +5,17 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 CMAKE_GEN := -G Ninja
 
-.PHONY: setup run install test bench build-release build-test clean
+.PHONY: setup setup-test setup-bench run install test bench build-release build-test clean
 
+# What building and running need; the tests and the benchmarks add their own.
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh run
+
+setup-test:
+	@bash scripts/setup.sh test
+
+setup-bench:
+	@bash scripts/setup.sh bench
 
 build-release: setup
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOLVI_BUILD_TESTS=OFF >/dev/null
@@ -21,7 +28,7 @@ run: build-release
 install: build-release
 	@bash scripts/install.sh $(RELEASE_DIR)
 
-build-test: setup
+build-test: setup-test
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOLVI_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@ln -sfn $(TEST_DIR)/compile_commands.json compile_commands.json
@@ -29,7 +36,7 @@ build-test: setup
 test: build-test
 	@bash scripts/test-desktop.sh $(TEST_DIR) -j $(JOBS)
 
-bench: setup
+bench: setup-bench
 	@cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOLVI_BUILD_TESTS=OFF -DTOLVI_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@bash scripts/test-desktop.sh --bench $(BENCH_DIR)

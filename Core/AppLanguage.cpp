@@ -18,6 +18,8 @@ namespace {
 
 // Every .qm file carries its texts in this one context.
 constexpr const char* kContext = "Tolvi";
+// The language a text falls back to: the keys' own, English.
+const QString kDevelopmentLanguage = QStringLiteral("en");
 
 // Catalogues are opened once and kept for the rest of the process.
 const QTranslator* catalogue(const QString& file) {
@@ -89,16 +91,11 @@ QString Bundle::localizedString(const QString& key) const {
     return localizedString(key, -1);
 }
 
-QString Bundle::localizedString(const QString& key, std::int64_t count) const {
-    QString code = language_;
-    if (code.isEmpty()) {
-        const QStringList preferred = preferredLocalizations();
-        if (preferred.isEmpty()) return key;
-        code = preferred.first();
-    }
-    const QTranslator* translator = catalogue(catalogueFile(root_, code));
-    if (!translator) return key;
-    const QByteArray source = key.toUtf8();
+namespace {
+
+// The text of `source` in one catalogue, or nothing when it lacks it.
+QString lookUp(const QTranslator* translator, const QByteArray& source, std::int64_t count) {
+    if (!translator) return {};
     // The plural rules read an int; a count beyond it, and a text looked up
     // without one, take the form of a large number, the one every language
     // has (Qt would give the first form, English's singular).
@@ -106,8 +103,22 @@ QString Bundle::localizedString(const QString& key, std::int64_t count) const {
     const int n = int(count < 0 ? kLarge : std::min(count, kLarge));
     QString text = translator->translate(kContext, source.constData(), nullptr, n);
     // A plain text has one form only, which a count past the first form misses.
-    if (text.isEmpty())
-        text = translator->translate(kContext, source.constData(), nullptr, -1);
+    if (text.isEmpty()) text = translator->translate(kContext, source.constData(), nullptr, -1);
+    return text;
+}
+
+}  // namespace
+
+QString Bundle::localizedString(const QString& key, std::int64_t count) const {
+    // A system language with no catalogue of its own (German, "C") reads the
+    // development language, as does a text the chosen catalogue lacks: English
+    // keeps its plural forms ("1 session") and the keys that are no sentence.
+    QString code = language_;
+    if (code.isEmpty()) code = preferredLocalizations().value(0, kDevelopmentLanguage);
+    const QByteArray source = key.toUtf8();
+    QString text = lookUp(catalogue(catalogueFile(root_, code)), source, count);
+    if (text.isEmpty() && code != kDevelopmentLanguage)
+        text = lookUp(catalogue(catalogueFile(root_, kDevelopmentLanguage)), source, count);
     return text.isEmpty() ? key : text;
 }
 

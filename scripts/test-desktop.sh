@@ -6,7 +6,10 @@
 # Usage: test-desktop.sh [--bench] [--sound pulseaudio|pipewire|both] BUILD_DIR [ctest arguments...]
 # The first server named is everyone's default; the other is reached through
 # TOLVI_SOUND_<NAME> (a PULSE_SERVER address), which the tests that run on
-# both servers use. Default: both, PulseAudio first.
+# both servers use. Default: both, PulseAudio first. Where PulseAudio is not
+# installed (Debian 12's pulseaudio conflicts with pipewire-audio, the sound
+# server of a GNOME desktop), "both" runs PipeWire alone and the tests meant
+# for PulseAudio are skipped with the reason in TOLVI_SOUND_PULSEAUDIO_SKIPPED.
 set -u
 
 mode=test
@@ -23,6 +26,15 @@ case $sound in
   pulseaudio|pipewire) servers=("$sound") ;;
   *) echo "unknown sound server: $sound"; exit 2 ;;
 esac
+if [ "$sound" = both ] && ! command -v pulseaudio >/dev/null; then
+  servers=(pipewire)
+  export TOLVI_SOUND_PULSEAUDIO_SKIPPED="PulseAudio is not installed here (Debian 12's pulseaudio conflicts with pipewire-audio): the sound tests ran on PipeWire"
+  [ -n "${TOLVI_DESKTOP_BUS:-}" ] || echo "Sound: PipeWire only; the PulseAudio rows are skipped (pulseaudio is not installed)."
+elif [ "$sound" = pipewire ]; then
+  export TOLVI_SOUND_PULSEAUDIO_SKIPPED="the test desktop runs PipeWire alone (--sound pipewire)"
+elif [ "$sound" = pulseaudio ]; then
+  export TOLVI_SOUND_PIPEWIRE_SKIPPED="the test desktop runs PulseAudio alone (--sound pulseaudio)"
+fi
 build=$(cd "$1" && pwd); shift
 here=$(cd "$(dirname "$0")" && pwd)
 

@@ -520,6 +520,22 @@ QRect MiniPlayer::gripRect() const {
     return {width() - 18, height() - 18, 18, 18};
 }
 
+void MiniPlayer::setCutToShape(bool cut) {
+    if (cut == cutToShape_) return;
+    cutToShape_ = cut;
+    update(gripRect());
+}
+
+QList<QLineF> MiniPlayer::gripStrokes() const {
+    const QRectF g = gripRect();
+    // In the corner of the grip's frame; cut to the rounded shape, 4 px further
+    // in, where the radius-16 and radius-20 arcs leave them whole.
+    const qreal in = cutToShape_ ? 4 : 0;
+    const QPointF o = g.bottomRight() - QPointF(in, in);
+    return {QLineF(o + QPointF(-3, -4), o + QPointF(-4, -3)),
+            QLineF(o + QPointF(-3, -8), o + QPointF(-8, -3))};
+}
+
 QRect MiniPlayer::progressRect() const {
     return layout_ == Layout::cover ? progress_->geometry() : QRect();
 }
@@ -753,14 +769,9 @@ void MiniPlayer::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(rounded(tile.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25));
     if (hover_ > 0) {
-        const QRectF g = gripRect();
         QPen pen(white(0.45 * hover_), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         painter.setPen(pen);
-        const qreal w = g.width();
-        const qreal h = g.height();
-        painter.translate(g.topLeft());
-        painter.drawLine(QPointF(w - 3, h - 4), QPointF(w - 4, h - 3));
-        painter.drawLine(QPointF(w - 3, h - 8), QPointF(w - 8, h - 3));
+        painter.drawLines(gripStrokes());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLineF>
+#include <QList>
 #include <QPixmap>
 #include <QRegion>
 #include <QWidget>
@@ -39,6 +41,12 @@ public:
     bool hovering() const { return hovering_; }
     // Where the resize grip takes hold, in this widget.
     QRect gripRect() const;
+    // Whether the window is cut to the tile's rounded shape (no compositor):
+    // the grip's strokes then move in from the corner, inside the cut.
+    void setCutToShape(bool cut);
+    bool cutToShape() const { return cutToShape_; }
+    // The grip's two strokes, in this widget.
+    QList<QLineF> gripStrokes() const;
     // The area the progress readout covers, empty in the bar.
     QRect progressRect() const;
     // Ends every running animation (for pictures and tests).
@@ -76,6 +84,7 @@ private:
     MiniPlayerPanel& panel_;
     Layout layout_ = Layout::cover;
     bool hovering_ = false;
+    bool cutToShape_ = false;
     qreal hover_ = 0;
     Spring* hoverSpring_;
     qreal running_ = 0;

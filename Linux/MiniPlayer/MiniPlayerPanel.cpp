@@ -22,6 +22,7 @@
 #include "Linux/MiniPlayer/MiniArtwork.h"
 #include "Linux/MiniPlayer/MiniPlayer.h"
 #include "Linux/Platform/PlatformServices.h"
+#include "Shared/Design/ScreenFit.h"
 #include "Shared/Engine/TolviModel.h"
 
 namespace tolvi {
@@ -109,6 +110,7 @@ public:
     void build() {
         delete view_;
         view_ = new MiniPlayer(model_, artwork_, panel_, this);
+        view_->setCutToShape(!translucent_);
         layout()->addWidget(view_);
         view_->show();
     }
@@ -205,12 +207,17 @@ std::optional<QRect> MiniPlayerPanel::storedFrame(const QByteArray& saved) {
 void MiniPlayerPanel::place() {
     const QByteArray saved =
         vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame).value();
-    if (!saved.isEmpty() && storedFrame(saved) && window_->restoreGeometry(saved)) return;
+    if (!saved.isEmpty() && storedFrame(saved) && window_->restoreGeometry(saved)) {
+        // A frame kept on another screen, or before a panel came, may stick out.
+        ScreenFit::fit(window_.get());
+        return;
+    }
     window_->resize(rules::kFirstWidth, rules::kFirstHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), QSize(rules::kFirstWidth, rules::kFirstHeight));
         frame.moveCenter(screen->availableGeometry().center());
         window_->move(frame.topLeft());
+        ScreenFit::fit(window_.get());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Core/SoundGroup.h"
 #include "Linux/Updater/AppUpdater.h"
 #include "Shared/Engine/TolviModel.h"
+#include "Shared/Design/Sheets.h"
 #include "Shared/Studio/StudioPage.h"
 #include "Shared/Studio/StudioView.h"
 
@@ -172,6 +173,15 @@ void MenuCommands::followUpdater() {
 }
 
 void MenuCommands::followActiveWindow() {
+    // A sheet belongs to its window: the window's commands reach it too
+    // (a window-modal sheet blocks the window's own shortcuts).
+    QWidget* active = Sheets::activeWindow();
+    QWidget* owner = Sheets::owner(active);
+    if (active && owner != active && owner->actions().contains(focusPage_)) {
+        for (QAction* action : actions()) {
+            if (!active->actions().contains(action)) active->addAction(action);
+        }
+    }
     const bool studioInFront = actions_.activeStudio && actions_.activeStudio();
     focusPage_->setEnabled(studioInFront);
     historyPage_->setEnabled(studioInFront);

@@ -1,5 +1,7 @@
 #include "Linux/Shell/WindowRegistry.h"
 
+#include "Shared/Design/ScreenFit.h"
+
 namespace tolvi {
 
 WindowRegistry::~WindowRegistry() {
@@ -20,6 +22,8 @@ QWidget* WindowRegistry::open(const QString& id) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         windows_.insert(id, window);
         emit made(id, window);
+        // Its first frame within the work area, on a small screen or a large scale too.
+        ScreenFit::fitFirstFrame(window);
     }
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

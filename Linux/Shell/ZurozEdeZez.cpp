@@ -22,6 +22,7 @@
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Design/Appearance.h"
+#include "Shared/Design/Sheets.h"
 
 namespace tolvi {
 
@@ -114,7 +115,7 @@ MenuCommands& ZurozEdeZez::commands() {
         actions.openMiniPlayer = [this] { openMiniPlayer(); };
         actions.activeStudio = [this]() -> StudioView* {
             auto* window = qobject_cast<StudioWindow*>(windows_.window(studioId));
-            return window && window->isActiveWindow() ? window->view() : nullptr;
+            return window && Sheets::inFront(window) ? window->view() : nullptr;
         };
         commands_ = std::make_unique<MenuCommands>(model(), updater_, std::move(actions));
     }
@@ -133,7 +134,10 @@ QWidget* ZurozEdeZez::makeStudio() {
     view.openSettings = [this] { windows_.open(settingsId); };
     view.noticeClock = services_.noticeClock;
     auto* window = new StudioWindow(model(), std::move(view), commands());
-    window->view()->setBottomOverlay(new UpdateBanner(model(), updater_, window->view()));
+    auto* banner = new UpdateBanner(model(), updater_, window->view());
+    banner->setArea(window->view()->contentArea());
+    connect(window->view(), &StudioView::contentAreaChanged, banner, &UpdateBanner::setArea);
+    window->view()->setBottomOverlay(banner);
     // A closed studio window gives its memory back to the system, not only
     // to the allocator.
     connect(window, &QObject::destroyed, this,

@@ -393,10 +393,17 @@ bool UpdateBanner::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void UpdateBanner::setArea(QRect area) {
+    if (area == area_) return;
+    area_ = area;
+    place();
+}
+
 void UpdateBanner::place() {
     if (!host_) return;
     const int stripHeight = kPadding + kPromptHeight;
-    setGeometry(0, host_->height() - stripHeight, host_->width(), stripHeight);
+    const QRect area = area_.isEmpty() ? host_->rect() : area_;
+    setGeometry(area.left(), host_->height() - stripHeight, area.width(), stripHeight);
     QRegion shown;
     const auto position = [&](QWidget* capsule, Spring* spring) {
         const double presence = spring->currentValue().toDouble();

@@ -45,6 +45,10 @@ public:
     // not under Reduce Motion).
     bool spinnerTurning() const;
 
+    // The part of `host` the capsules centre over (all of it when empty): the
+    // studio keeps them off its dark side pane.
+    void setArea(QRect area);
+
     static constexpr int kPadding = 16;
 
 protected:
@@ -60,6 +64,7 @@ private:
     TolviModel& model_;
     AppUpdater& updater_;
     QWidget* host_;
+    QRect area_;
     bool showsPrompt_ = false;
     Content content_ = Content::none;
     UpdateDownloadPill* pill_;

@@ -35,7 +35,10 @@ RecordingOffBanner::RecordingOffBanner(std::function<void()> openSettings, QWidg
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setFont(uiFont(12));
-    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its height comes from its width (a new policy drops what word wrap set).
+    QSizePolicy wrapping(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    text_->setSizePolicy(wrapping);
     row->addWidget(text_, 1, Qt::AlignVCenter);
 
     // The spacer of at least 8 before the button, with the spacing on both sides.

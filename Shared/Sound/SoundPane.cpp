@@ -101,6 +101,9 @@ SoundPane::SoundPane(TolviModel& model, std::function<void()> onClose, QWidget* 
     : QWidget(parent), model_(model) {
     SoundAccessibility::makeContainer(this);
     setPalette(darkPalette());
+    // Its own role, not the one of the page it stands on: on a Base page the
+    // labels would write in Text, which the dimmed texts do not set.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
 

@@ -1,6 +1,7 @@
 #include "Shared/Studio/StudioView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +27,7 @@
 #include "Shared/Design/CapsuleSegments.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/NoticeBanner.h"
+#include "Shared/Design/Sheets.h"
 #include "Shared/Design/Spring.h"
 #include "Shared/Design/Symbols.h"
 #include "Shared/Design/Theme.h"
@@ -90,6 +93,11 @@ StudioView::StudioView(TolviModel& model, Services services, QWidget* parent)
     connect(&model_, &TolviModel::showLibraryChanged, this, &StudioView::showLibraryChanged);
     connect(&model_, &TolviModel::languageChanged, this, &StudioView::retranslate);
     connect(&notice_, &NoticeTimer::expired, this, [this] { model_.setNotice(QString()); });
+    // The keyboard moving between the window's sheets and other windows reaches
+    // the window itself as no event.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (phase_) followScenePhase();
+    });
 }
 
 StudioView::~StudioView() {
@@ -253,6 +261,18 @@ void StudioView::arrange() {
     // A tool button does not follow its default action's visibility.
     chooseSoundAction_->setVisible(!l.pane);
     chooseSoundButton_->setVisible(!l.pane);
+
+    const QRect area = contentArea();
+    if (area != contentArea_) {
+        contentArea_ = area;
+        placeBanner();
+        emit contentAreaChanged(area);
+    }
+}
+
+QRect StudioView::contentArea() const {
+    const Layout l = layout(page_, size());
+    return l.pane ? QRect(0, 0, l.page.width(), height()) : rect();
 }
 
 void StudioView::setBottomOverlay(QWidget* overlay) {
@@ -294,6 +314,18 @@ void StudioView::showEvent(QShowEvent* event) {
 }
 
 bool StudioView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == exposureWait_ && event->type() == QEvent::Expose) {
+        // After the window has handled its exposure.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!exposureWait_ || !exposureWait_->isExposed()) return;
+                exposureWait_->removeEventFilter(this);
+                exposureWait_ = nullptr;
+                if (model_.showLibrary()) presentLibrary();
+            },
+            Qt::QueuedConnection);
+    }
     if (watched == watchedWindow_) {
         switch (event->type()) {
             case QEvent::Show:
@@ -343,7 +375,8 @@ void StudioView::followScenePhase() {
     ScenePhase phase = ScenePhase::inactive;
     if (!holder->isVisible() || holder->isMinimized()) {
         phase = ScenePhase::background;
-    } else if (holder->isActiveWindow()) {
+    } else if (Sheets::inFront(holder)) {
+        // The window's own sheet has the keyboard: the window is still in front.
         phase = ScenePhase::active;
     }
     if (phase_ == phase) return;
@@ -410,12 +443,13 @@ void StudioView::bannerMoved(qreal shown) {
 
 void StudioView::placeBanner() {
     if (!banner_) return;
-    const int available = std::max(width() - 2 * kBannerSides, 0);
+    const QRect area = contentArea();
+    const int available = std::max(area.width() - 2 * kBannerSides, 0);
     const int w = std::min(banner_->sizeHint().width(), available);
     const int h = banner_->heightForWidth(w);
     const qreal shown = std::clamp(bannerShown_, 0.0, 1.5);
     const int y = int(std::lround(-h + (kBannerTop + h) * shown));
-    banner_->setGeometry((width() - w) / 2, y, w, h);
+    banner_->setGeometry(area.left() + (area.width() - w) / 2, y, w, h);
     if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(banner_->graphicsEffect())) {
         fade->setOpacity(std::clamp(shown, 0.0, 1.0));
         fade->setEnabled(shown < 1.0);
@@ -434,6 +468,18 @@ void StudioView::showLibraryChanged() {
 
 void StudioView::presentLibrary() {
     if (library_ || !windowVisible_) return;
+    // A window just asked to show (from the mini player or the tray) is not on
+    // screen yet: a sheet placed now goes by where the window manager has not
+    // put the window. It waits until the window is there.
+    QWindow* handle = window()->windowHandle();
+    if (handle && !handle->isExposed()) {
+        if (exposureWait_ != handle) {
+            if (exposureWait_) exposureWait_->removeEventFilter(this);
+            exposureWait_ = handle;
+            handle->installEventFilter(this);
+        }
+        return;
+    }
     auto* dialog = new QDialog(window());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(text("Choose a Sound"));

@@ -12,6 +12,7 @@
 #include "Shared/Studio/StudioPage.h"
 
 class QAction;
+class QWindow;
 class QToolButton;
 
 namespace vorodudov {
@@ -90,6 +91,9 @@ public:
     // A widget laid over the content's bottom edge (the update banner); it is
     // kept above the page.
     void setBottomOverlay(QWidget* overlay);
+    // The part of the view that banners centre over: beside the side pane
+    // while it shows (its dark glass would take their contrast), else all of it.
+    QRect contentArea() const;
 
     // After the computer woke: a notice whose 6 seconds have passed goes at once.
     void checkNoticeTime() { notice_.check(); }
@@ -112,6 +116,7 @@ public:
 
 signals:
     void pageChanged(tolvi::StudioPage page);
+    void contentAreaChanged(QRect area);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,6 +169,7 @@ private:
     QSize paneMaskSize_;
 
     QPointer<QWidget> bottomOverlay_;
+    QRect contentArea_;
 
     NoticeTimer notice_;
     NoticeBanner* banner_ = nullptr;
@@ -171,6 +177,8 @@ private:
     qreal bannerShown_ = 0;
 
     QPointer<QDialog> library_;
+    // The window the library waits for to be on screen.
+    QPointer<QWindow> exposureWait_;
 };
 
 }  // namespace tolvi

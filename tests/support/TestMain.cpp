@@ -41,12 +41,21 @@ int runTests(int argc, char** argv, const std::function<void(int&, char**)>& mak
     if (const QByteArray server = qgetenv("TOLVI_SOUND_SERVER");
         !server.isEmpty() && !GTEST_FLAG_GET(list_tests)) {
         const QByteArray address = qgetenv("TOLVI_SOUND_" + server.toUpper());
-        if (address.isEmpty()) {
+        const QByteArray skipped = qgetenv("TOLVI_SOUND_" + server.toUpper() + "_SKIPPED");
+        if (!address.isEmpty()) {
+            qputenv("PULSE_SERVER", address);
+        } else if (!skipped.isEmpty()) {
+            // The desktop left this server out on purpose: nothing runs, and
+            // the line CTest reads as skipped gives the reason.
+            std::printf("[  SKIPPED ] %s: %s\n", server.constData(), skipped.constData());
+            std::fflush(stdout);
+            removeHome();
+            std::_Exit(0);
+        } else {
             std::fprintf(stderr, "The test desktop did not start the sound server %s.\n",
                          server.constData());
             std::_Exit(1);
         }
-        qputenv("PULSE_SERVER", address);
     }
     static int appArgc = 1;
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(appArgc, argv, makeApplication));

@@ -198,5 +198,38 @@ TEST_F(MiniPlayerDesktopTest, TheCornersShowWhatLiesBehind) {
     EXPECT_NE(over.pixelColor(frame.width() / 2, 20), behind.pixelColor(frame.width() / 2, 20));
 }
 
+// Without a compositor the window is cut to its rounded shape: the resize
+// grip's strokes lie inside the cut, where the pointer over the tile shows them.
+TEST_F(MiniPlayerDesktopTest, TheResizeGripShowsInsideTheCutCorner) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (const QSize size : {QSize(300, 340), QSize(300, 100)}) {
+        SCOPED_TRACE(size.height());
+        QWidget& w = shown(size);
+        ASSERT_TRUE(view().cutToShape());
+        const QRect frame = w.geometry();
+        const QPoint inside = view().mapToGlobal(QPoint(view().width() / 2, view().height() / 2));
+        run("xdotool",
+            {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y())});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view().hovering(); }, 3000));
+        view().finishAnimations();
+        QTest::qWait(150);
+        const QImage over =
+            screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        test::saveShot(over, QStringLiteral("miniplayer-desktop-grip-%1").arg(size.height()));
+        // Every stroke's middle is lighter than the backdrop beside the grip.
+        const QColor ground = over.pixelColor(frame.width() - 24, frame.height() - 24);
+        for (const QLineF& stroke : view().gripStrokes()) {
+            // The pixel whose square the stroke's middle crosses.
+            const QPointF centre = stroke.center();
+            const QPoint mid = view().mapTo(&w, QPoint(int(centre.x()), int(centre.y())));
+            EXPECT_GT(over.pixelColor(mid).lightness(), ground.lightness() + 25)
+                << mid.x() << "," << mid.y() << " " << over.pixelColor(mid).name().toStdString()
+                << " on " << ground.name().toStdString();
+        }
+        run("xdotool", {"mousemove", "--sync", "5", "5"});
+        panel->hide();
+    }
+}
+
 }  // namespace
 }  // namespace tolvi

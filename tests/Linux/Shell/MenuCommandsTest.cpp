@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -192,4 +194,30 @@ TEST_F(MenuCommandsTest, TheUpdateItemOnlyWithAController) {
     EXPECT_EQ(item->text(), "업데이트 확인…");
 }
 
+}  // namespace
+
+// A sheet belongs to its window: with the library open over the studio, the
+// page items stay on and the window's shortcuts reach it.
+namespace {
+TEST_F(MenuCommandsTest, TheStudiosCommandsWorkWithItsSheetOpen) {
+    launch();
+    StudioWindow* studio = studioWindow();
+    ASSERT_TRUE(bringToFront(studio));
+    model->setShowLibrary(true);
+    QDialog* library = studio->view()->library();
+    ASSERT_TRUE(library);
+    // The sheet takes the keyboard, as a window manager gives it.
+    library->activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
+    EXPECT_TRUE(commands().historyPage()->isEnabled());
+    EXPECT_TRUE(library->actions().contains(commands().historyPage()));
+    QTest::keyClick(library, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(studio->view()->page(), StudioPage::history);
+    QTest::keyClick(library, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(studio->view()->page(), StudioPage::focus);
+    QTest::keyClick(library, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(model->session().running());
+    model->setShowLibrary(false);
+}
 }  // namespace

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <memory>
@@ -48,12 +52,23 @@ protected:
     void SetUp() override {
         warmUpFonts();
         SoundFixture::SetUp();
+        // The offscreen platform's screen is 800 × 600, where the studio's
+        // first frame is fitted smaller: a desktop's screen has room for it.
+        screenSize(QSize(1920, 1200));
     }
     void TearDown() override {
         app.reset();
         updater.reset();
         model.reset();
+        screenSize(QSize(800, 600));
         SoundFixture::TearDown();
+    }
+    static void screenSize(QSize size) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) return;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect rect(QPoint(0, 0), size);
+        QWindowSystemInterface::handleScreenGeometryChange(screen, rect, rect);
+        QWindowSystemInterface::flushWindowSystemEvents();
     }
 
     // An updater with a controller: the settings of an installation that may

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGraphicsEffect>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QToolBar>
 
 #include "Core/AppLanguage.h"
 #include "Linux/Shell/SettingsWindow.h"
+#include "Linux/Updater/UpdateBanner.h"
+#include "Shared/Design/NoticeBanner.h"
+#include "Shared/Sound/SoundPane.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Studio/StudioView.h"
 #include "tests/Linux/Shell/ShellFixture.h"
@@ -184,6 +188,8 @@ TEST_F(Shell, TheStudioWindowInEnglishAndKoreanLightAndDark) {
                  {vorodudov::AppLanguage::ko, "light"},
                  {vorodudov::AppLanguage::ko, "dark"}};
     launch();
+    // The update prompt at the bottom, too.
+    updater->willInstallUpdateOnQuit([] {});
     for (const auto& look : looks) {
         const QString name =
             QStringLiteral("shell-studio-%1-%2").arg(look.language.rawValue(), look.appearance);
@@ -196,6 +202,10 @@ TEST_F(Shell, TheStudioWindowInEnglishAndKoreanLightAndDark) {
         StudioWindow* studio = studioWindow();
         studio->resize(studio->size());
         QTest::qWait(400);  // the banner's spring settles
+        // The update prompt at rest, come up from the bottom edge.
+        QWidget* resting = studio->view()->findChild<UpdateBanner*>()->prompt();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return resting->isVisible() && !resting->graphicsEffect()->isEnabled(); }, 5000));
         const QImage shot = studio->grab().toImage();
         const QString folder = QStringLiteral(TOLVI_BINARY_DIR "/shots");
         QDir().mkpath(folder);
@@ -208,6 +218,17 @@ TEST_F(Shell, TheStudioWindowInEnglishAndKoreanLightAndDark) {
         } else {
             EXPECT_GT(page.lightness(), 230);
         }
+        // The notice and the update prompt stand over the page, off the dark side pane.
+        StudioView* view = studio->view();
+        ASSERT_TRUE(view->sidePane());
+        const int paneLeft = view->sidePane()->geometry().left();
+        ASSERT_TRUE(view->noticeBanner());
+        EXPECT_LT(view->noticeBanner()->geometry().right(), paneLeft);
+        auto* update = view->findChild<UpdateBanner*>();
+        ASSERT_TRUE(update && update->prompt()->isVisible());
+        const QRect prompt(update->prompt()->mapTo(view, QPoint(0, 0)), update->prompt()->size());
+        EXPECT_LT(prompt.right(), paneLeft);
+        EXPECT_NEAR(prompt.center().x(), view->contentArea().center().x(), 1);
     }
     Appearance::apply(QStringLiteral("light"));
 }

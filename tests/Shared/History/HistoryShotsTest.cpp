@@ -16,6 +16,7 @@
 #include "Shared/Design/Theme.h"
 #include "tests/Shared/History/PageFixture.h"
 #include "tests/Shared/History/ViewFixture.h"
+#include "tests/support/WrappedLabels.h"
 
 using namespace tolvi;
 using namespace tolvi::test;
@@ -106,6 +107,35 @@ TEST_F(HistoryShots, EmptyPageWithRecordingOff) {
         }
         page.reset();
         model.reset();
+    }
+}
+
+// In a narrow window (the studio is 360 wide at the least) the banner's text
+// takes four lines or more: the banner grows with them, as does every other
+// wrapping text of the page.
+TEST_F(HistoryShots, NarrowWindowsKeepEveryLineOfTheBanner) {
+    for (const char* language : {"en", "ko"}) {
+        for (const int width : {360, 480, 620}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(language).arg(width).toStdString());
+            shoot({language, false}, "history-width", {},
+                  [this] { model->setRecordingEnabled(false); });
+            page->resize(width, 640);
+            QApplication::processEvents();
+            RecordingOffBanner* banner = page->banner();
+            ASSERT_NE(banner, nullptr);
+            expectWrappedLabelsFit(*page);
+            const QImage shot = grab(*page, lookPalette(false).color(QPalette::Base));
+            saveShot(shot, QStringLiteral("history-width-%1-%2").arg(language).arg(width));
+            // The last line lies inside the banner's fill, above its bottom padding.
+            QLabel* text = nullptr;
+            for (QLabel* label : banner->findChildren<QLabel*>()) {
+                if (label->wordWrap()) text = label;
+            }
+            ASSERT_NE(text, nullptr);
+            EXPECT_LE(text->geometry().bottom(), banner->height() - 10);
+            page.reset();
+            model.reset();
+        }
     }
 }
 

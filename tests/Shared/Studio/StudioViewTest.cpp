@@ -8,26 +8,38 @@
 #include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "Core/AppLanguage.h"
 #include "Core/SettingKeys.h"
+#include "Core/SoundGroup.h"
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/History/HistoryView.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Design/CapsuleSegments.h"
 #include "Shared/Design/NoticeBanner.h"
 #include "Shared/Studio/FocusStudio.h"
+#include "Shared/Design/Appearance.h"
+#include "Shared/Engine/AppBundle.h"
 #include "Shared/Studio/StudioView.h"
+#include "tests/support/FakeNotificationService.h"
 #include "tests/support/FontWarmUp.h"
+#include "tests/support/Shots.h"
 #include "tests/support/ModelHarness.h"
 #include "tests/support/QtPrinters.h"
 
 using namespace tolvi;
 using tolvi::test::ModelHarness;
+using tolvi::test::grab;
+using tolvi::test::saveShot;
 
 namespace {
 
@@ -81,6 +93,18 @@ protected:
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         return view;
+    }
+
+    // Another window in front: the view is behind (inactive), the recorder
+    // not in front, and the model stored.
+    void expectBehindAnotherWindow(const StudioView& view) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(view.scenePhase(), ScenePhase::inactive);
+        EXPECT_FALSE(model->activityRecorder().foreground());
+        EXPECT_TRUE(storedSinceCleared());
     }
 
     // Whether the model stored its session since it was taken out of the store.
@@ -253,13 +277,7 @@ TEST_F(StudioViewTest, TheWindowInFrontRunsTheActivateStepAndLeavingItStores) {
     EXPECT_TRUE(recorder.foreground());
     EXPECT_EQ(view->scenePhase(), ScenePhase::active);
 
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_EQ(view->scenePhase(), ScenePhase::inactive);
-    EXPECT_FALSE(recorder.foreground());
-    EXPECT_TRUE(storedSinceCleared());
+    expectBehindAnotherWindow(*view);
 
     clearStored();
     view->hide();
@@ -309,6 +327,180 @@ TEST_F(StudioViewTest, TheMiniPlayerButtonAsksTheShell) {
     auto view = makeView();
     view->openMiniPlayerAction()->trigger();
     EXPECT_EQ(miniPlayerRequests, 1);
+}
+
+// The relative luminance of a colour (WCAG), and the contrast of two.
+double luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixels of `shot` under `widget` (a part of `view`), and what lies beside them.
+struct Ink {
+    QColor strongest;  // the pixel farthest in lightness from the one at the top left
+    QColor ground;     // the pixel at the top left
+};
+Ink inkIn(const QImage& shot, QWidget& view, QWidget* widget, QRect inWidget = {}) {
+    const QRect r = (inWidget.isNull() ? widget->rect() : inWidget)
+                        .translated(widget->mapTo(&view, QPoint(0, 0)));
+    Ink ink{shot.pixelColor(r.topLeft()), shot.pixelColor(r.topLeft())};
+    int farthest = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int d = std::abs(c.lightness() - ink.ground.lightness());
+            if (d > farthest) {
+                farthest = d;
+                ink.strongest = c;
+            }
+        }
+    }
+    return ink;
+}
+
+// The notice banner stands over the page beside the dark side pane, never
+// over the pane: its text and its × keep their contrast on the page's glass.
+TEST_F(StudioViewTest, TheNoticeCentresOverThePageBesideTheSidePane) {
+    test::warmUpFonts();
+    for (const char* language : {"en", "ko"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(language, dark ? "dark" : "light").toStdString());
+            harness.store->setText(vorodudov::AppLanguage::key, QString::fromLatin1(language));
+            auto view = makeView();
+            view->setPalette(Appearance::palette(dark));
+            view->resize(900, 660);
+            view->show();
+            ASSERT_TRUE(view->sidePane());
+            model->setNotice(vorodudov::appText(
+                QStringLiteral("Screen recording is off, so only app names are recorded.")));
+            ASSERT_TRUE(view->noticeBanner());
+            NoticeBanner* banner = view->noticeBanner();
+            // The banner at rest, come down from the top edge.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return banner->y() == StudioView::kBannerTop &&
+                           !banner->graphicsEffect()->isEnabled();
+                },
+                5000));
+            const QRect pane = view->sidePane()->geometry();
+            const QRect area = view->contentArea();
+            EXPECT_EQ(area,
+                      QRect(0, 0, view->layout(StudioPage::focus, view->size()).page.width(), 660));
+            EXPECT_LT(banner->geometry().right(), pane.left());
+            EXPECT_NEAR(banner->geometry().center().x(), area.center().x(), 1);
+            const QImage shot = grab(*view, Appearance::palette(dark).color(QPalette::Base));
+            saveShot(
+                shot,
+                QStringLiteral("studio-notice-pane-%1-%2").arg(language, dark ? "dark" : "light"));
+            // The × lies on the banner's glass over the page, as its leading
+            // end does: the pane does not show through it.
+            QAbstractButton* close = banner->dismissButton();
+            const Ink x = inkIn(shot, *view, close, close->rect().adjusted(5, 5, -5, -5));
+            const QPoint lead = banner->mapTo(view.get(), QPoint(6, banner->height() / 2));
+            const QColor glass = shot.pixelColor(lead);
+            EXPECT_LE(std::abs(x.ground.lightness() - glass.lightness()), 4)
+                << x.ground.name().toStdString() << " beside " << glass.name().toStdString();
+            EXPECT_GE(contrast(x.strongest, x.ground), 2.0);
+            // The text, in the primary colour, keeps its contrast on that glass.
+            const Ink words =
+                inkIn(shot, *view, banner, QRect(40, 4, close->x() - 44, banner->height() - 8));
+            EXPECT_GE(contrast(words.strongest, glass), 4.5)
+                << words.strongest.name().toStdString() << " on " << glass.name().toStdString();
+            model->setNotice(QString());
+        }
+    }
+    harness.store->setText(vorodudov::AppLanguage::key, QStringLiteral("en"));
+}
+
+// The side pane's dimmed texts keep their opacity beside the page as in the
+// library: "Available Offline" white at 75 %, "Focus in quiet…" at 65 %.
+TEST_F(StudioViewTest, TheSidePanesDimmedTextsKeepTheirOpacity) {
+    test::warmUpFonts();
+    const auto probe = [](QWidget& host, SoundPane& pane, const QString& text, double alpha) {
+        QLabel* label = nullptr;
+        for (QLabel* l : pane.findChildren<QLabel*>()) {
+            if (l->text() == text && l->isVisibleTo(&pane)) label = l;
+        }
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        const QImage shot = grab(host, Qt::black);
+        const Ink ink = inkIn(shot, host, label);
+        // White at `alpha` over the pane's backdrop beside the text.
+        const double expected = alpha * 255 + (1 - alpha) * ink.ground.lightness();
+        EXPECT_NEAR(ink.strongest.lightness(), expected, 14)
+            << text.toStdString() << " over " << ink.ground.name().toStdString();
+    };
+    auto view = makeView();
+    view->resize(900, 660);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(view->sidePane());
+    model->selectGroup(vorodudov::SoundGroup::waves);
+    probe(*view, *view->sidePane(), "Available Offline", 0.75);
+    model->selectGroup(vorodudov::SoundGroup::none);
+    probe(*view, *view->sidePane(), "Focus in quiet. Choose a sound above to start listening.",
+          0.65);
+    model->setShowLibrary(true);
+    ASSERT_TRUE(view->library());
+    auto* sheetPane = view->library()->findChild<SoundPane*>();
+    probe(*view->library(), *sheetPane, "Focus in quiet. Choose a sound above to start listening.",
+          0.65);
+    model->setShowLibrary(false);
+}
+
+// The library sheet takes the keyboard, and the window stays in front: the
+// recorder's foreground, no storing on opening, and a phase ending meanwhile
+// is marked by the chime, not by a notification.
+TEST_F(StudioViewTest, TheWindowStaysInFrontWhileItsOwnSheetIsOpen) {
+    QTemporaryDir bundle;
+    QDir().mkpath(bundle.path() + "/assets/audio");
+    const QString chime = bundle.path() + "/assets/audio/complete.wav";
+    {
+        QFile file(chime);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    }
+    AppBundle::setRoot(bundle.path());
+    auto service = std::make_shared<test::FakeNotificationService>();
+    model.reset();
+    model = harness.makeModel([&](TolviModel::Services& s) { s.notifications = service; });
+
+    auto view = showView();
+    ActivityRecorder& recorder = model->activityRecorder();
+    model->start();
+    QCoreApplication::sendPostedEvents();
+    service->answerAuthorizations(vorodudov::CompletionAuthorization::authorized);
+    service->answerAdds();
+    clearStored();
+
+    model->setShowLibrary(true);
+    QPointer<QDialog> library = view->library();
+    ASSERT_TRUE(library);
+    // The sheet takes the keyboard, as a window manager gives it.
+    library->activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == library->windowHandle(); }));
+    EXPECT_FALSE(view->isActiveWindow());
+    QApplication::processEvents();
+    EXPECT_EQ(view->scenePhase(), ScenePhase::active);
+    EXPECT_TRUE(recorder.foreground());
+    EXPECT_FALSE(storedSinceCleared());
+
+    harness.clock.set(*model->session().ends);
+    model->tick();
+    EXPECT_EQ(harness.players.localRequests.count(QUrl::fromLocalFile(chime)), 1);
+
+    // Another application's window in front: now the window is behind.
+    expectBehindAnotherWindow(*view);
+    library->close();
+    AppBundle::setRoot(QString());
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "Shared/Design/ScreenFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace tolvi::ScreenFit {
+
+namespace {
+
+// The decorations the window manager last gave a fitted window.
+QMargins& knownDecorations() {
+    static QMargins margins;
+    return margins;
+}
+
+QScreen* screenOf(const QWidget* window) {
+    if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center()))
+        return screen;
+    if (QScreen* screen = window->screen()) return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// Fits the window again once it is on screen, after its exposure is handled.
+class ExposureFit : public QObject {
+public:
+    ExposureFit(QWidget* widget, QWindow* window) : QObject(window), widget_(widget) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, window = static_cast<QWindow*>(watched)] {
+                    if (!window->isExposed()) return;
+                    if (widget_) fit(widget_);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+}  // namespace
+
+QRect fitted(QRect frame, QRect available, QSize minimum) {
+    if (available.isEmpty()) return frame;
+    const QSize size =
+        frame.size().boundedTo(available.size()).expandedTo(minimum.boundedTo(frame.size()));
+    frame.setSize(size);
+    // Inside where it fits; a frame larger than the area keeps its top left in it.
+    const int x = std::clamp(frame.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width()));
+    const int y = std::clamp(frame.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height()));
+    frame.moveTopLeft(QPoint(x, y));
+    return frame;
+}
+
+void fit(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    const QScreen* screen = screenOf(window);
+    if (!screen) return;
+    const QRect client = window->geometry();
+    const QRect frame = window->frameGeometry();
+    QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+    const bool placed = window->testAttribute(Qt::WA_WState_Created) && window->windowHandle() &&
+                        window->windowHandle()->isExposed();
+    if (window->windowFlags() & Qt::FramelessWindowHint) {
+        decorations = {};
+    } else if (placed) {
+        if (!decorations.isNull()) knownDecorations() = decorations;
+    } else if (decorations.isNull()) {
+        decorations = knownDecorations();
+    }
+    const QRect outer = client.marginsAdded(decorations);
+    const QSize minimum = window->minimumSize().grownBy(decorations);
+    const QRect target = fitted(outer, screen->availableGeometry(), minimum);
+    if (target.size() != outer.size()) window->resize(target.size().shrunkBy(decorations));
+    // A window never placed is placed by the window manager, inside the work
+    // area where it fits; one that is on screen, or was given its place (a
+    // restored frame), moves only when it sticks out.
+    const bool positioned = placed || window->testAttribute(Qt::WA_Moved);
+    if (positioned && target.topLeft() != outer.topLeft()) window->move(target.topLeft());
+}
+
+void fitFirstFrame(QWidget* window) {
+    if (!window) return;
+    fit(window);
+    window->winId();
+    if (QWindow* handle = window->windowHandle()) new ExposureFit(window, handle);
+}
+
+}  // namespace tolvi::ScreenFit
