@@ -248,8 +248,9 @@ TEST_F(CoverFiles, AJpegOfEndlessScansIsRefusedAndAnOrdinaryProgressiveOneDecode
     EXPECT_EQ(CoverCache::jpegLayout(borne).scans, layout.scans + 250);
     EXPECT_EQ(CoverCache::decode(borne).size(), QSize(300, 300));
 
-    const QByteArray endless = test::hostile::progressiveJpeg(300, 30'000);
-    // The walk stops at the first scan past the limit.
+    // Endless scans of a picture small enough to decode in time all the same:
+    // the walk stops at the first scan past the limit, and nothing is decoded.
+    const QByteArray endless = test::hostile::progressiveJpeg(16, 30'000);
     EXPECT_EQ(CoverCache::jpegLayout(endless).scans, CoverCache::kMaxJpegScans + 1);
     EXPECT_TRUE(CoverCache::decode(endless).isNull());
     EXPECT_TRUE(CoverCache::image(write("endless.jpg", endless)).isNull());
