@@ -211,7 +211,8 @@ void BM_CoverOffTheMainThread(benchmark::State& state) {
         const qint64 asked = clock.nsecsElapsed();
         art.setCoverName(name);
         const qint64 lookup = clock.nsecsElapsed() - asked;
-        if (art.source() != tolvi::CoverSource::preview) state.SkipWithError("no preview meanwhile");
+        if (art.source() != tolvi::CoverSource::preview)
+            state.SkipWithError("no preview meanwhile");
         while (art.loading() || tolvi::CoverCache::pending() > 0) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
@@ -231,10 +232,7 @@ void BM_CoverOffTheMainThread(benchmark::State& state) {
     if (longestGap > 16 || longestLookup > 16) state.SkipWithError("the main thread waited");
     if (peak > 200) state.SkipWithError("a decode took more than 200 MB");
 }
-BENCHMARK(BM_CoverOffTheMainThread)
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_CoverOffTheMainThread)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

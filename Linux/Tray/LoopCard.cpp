@@ -124,9 +124,8 @@ LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget*
     // The two lines, one each, cut at the end; outside text is never markup.
     titleText_ = new FittedText(uiFont(14, FontWeight::semibold), Qt::white, 1, 1.0, this);
     titleText_->setObjectName(QStringLiteral("title"));
-    subtitleText_ =
-        new FittedText(uiFont(11, FontWeight::regular), QColor::fromRgbF(1, 1, 1, 0.7f), 1, 1.0,
-                       this);
+    subtitleText_ = new FittedText(uiFont(11, FontWeight::regular), QColor::fromRgbF(1, 1, 1, 0.7f),
+                                   1, 1.0, this);
     subtitleText_->setObjectName(QStringLiteral("subtitle"));
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);

@@ -237,8 +237,7 @@ void CoverArt::fetchEnded(QNetworkReply* reply) {
     const QByteArray bytes = std::exchange(received_, QByteArray());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200 ||
-        bytes.size() != expectedBytes_ ||
-        vorodudov::MusicAsset::digest(bytes) != expectedDigest_) {
+        bytes.size() != expectedBytes_ || vorodudov::MusicAsset::digest(bytes) != expectedDigest_) {
         thumbnailDecoded(address, QImage());
         return;
     }

@@ -30,8 +30,9 @@ enum class CoverSource { bundle, local, remote, preview, fill };
 // music store's copy, else (unless `previewOnly`) the remote store's small
 // thumbnail, with the shipped preview meanwhile and on failure, and at last a
 // flat fill of sand at 30 %. Files are decoded in the background (see
-// CoverCache): until a cover is there the preview or the fill stands in. `fit` shows the whole picture at its aspect
-// inside the rectangle; otherwise it fills the rectangle and is cropped. The
+// CoverCache): until a cover is there the preview or the fill stands in.
+// `fit` shows the whole picture at its aspect inside the rectangle; otherwise
+// it fills the rectangle and is cropped. The
 // cover is looked up when it changes, never while painting; the Artwork
 // widget, the sound pane's backdrop and the queue draw through it. Nothing
 // is looked up before the first setTrack() or setCoverName(); until then it

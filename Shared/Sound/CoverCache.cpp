@@ -310,8 +310,8 @@ QImage decode(const QByteArray& bytes, int milliseconds) {
     const qint64 step = format == Format::jpeg ? 256 : std::numeric_limits<qint64>::max();
     DeadlineDevice device(bytes, milliseconds, step);
     if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
-    QImageReader reader(&device, format == Format::jpeg ? QByteArrayLiteral("jpeg")
-                                                        : QByteArrayLiteral("png"));
+    QImageReader reader(
+        &device, format == Format::jpeg ? QByteArrayLiteral("jpeg") : QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     // The size from the header, before anything is allocated; never Qt's

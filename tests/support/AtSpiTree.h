@@ -35,9 +35,9 @@ public:
 
     // Connects to the accessibility bus and finds the bridge of this process.
     bool open() {
-        const QDBusMessage address = QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                           "GetAddress"));
+        const QDBusMessage address =
+            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
         if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
             return false;
         bus_ = QDBusConnection::connectToBus(address.arguments().first().toString(),
@@ -60,16 +60,17 @@ public:
         QList<QString> paths{QStringLiteral("/org/a11y/atspi/accessible/root")};
         while (!paths.isEmpty() && out.size() < limit) {
             const QString path = paths.takeFirst();
-            const QDBusMessage name = call(path, "org.freedesktop.DBus.Properties", "Get",
-                                           {QStringLiteral("org.a11y.atspi.Accessible"),
-                                            QStringLiteral("Name")});
+            const QDBusMessage name =
+                call(path, "org.freedesktop.DBus.Properties", "Get",
+                     {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
             const QDBusMessage role = call(path, "org.a11y.atspi.Accessible", "GetRole", {});
             Node node;
             if (!name.arguments().isEmpty())
                 node.name = name.arguments().first().value<QDBusVariant>().variant().toString();
             if (!role.arguments().isEmpty()) node.role = role.arguments().first().toUInt();
             out << node;
-            const QDBusMessage children = call(path, "org.a11y.atspi.Accessible", "GetChildren", {});
+            const QDBusMessage children =
+                call(path, "org.a11y.atspi.Accessible", "GetChildren", {});
             if (children.arguments().isEmpty()) continue;
             QList<QString> below;
             const auto array = children.arguments().first().value<QDBusArgument>();

@@ -540,11 +540,11 @@ TEST_F(MiniPlayerCoverTest, TheStoresThumbnailIsFetchedAndCheckedLikeThePanes) {
         ASSERT_TRUE(settled(*panel));
         EXPECT_EQ(sharp(*panel).source(), c.source);
         EXPECT_EQ(objectRequests().size(), asked + 1) << "one request, none for the blurred layers";
-        const QColor middle = artMiddle(*panel, QStringLiteral("miniplayer-store-cover-%1").arg(c.name));
+        const QColor middle =
+            artMiddle(*panel, QStringLiteral("miniplayer-store-cover-%1").arg(c.name));
         const bool remote = std::abs(middle.blue() - kRemote.blue()) < 16 &&
                             std::abs(middle.red() - kRemote.red()) < 16;
-        EXPECT_EQ(remote, c.source == CoverSource::remote)
-            << middle.name().toStdString();
+        EXPECT_EQ(remote, c.source == CoverSource::remote) << middle.name().toStdString();
         panel.reset();
     }
 }

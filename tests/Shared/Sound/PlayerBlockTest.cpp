@@ -254,9 +254,9 @@ TEST_F(PlayerBlockTest, TheQueueButtonStandsHigherWholeWithItsRingAndActsAtItsTo
     test::saveShot(shot, "sound-player-block-queue-focus");
     const QPoint at = queue->geometry().topLeft();
     const qreal middle = at.x() + queue->width() / 2.0;
-    for (const QPointF ring : {QPointF(middle, at.y() + 4.75),
-                               QPointF(middle, at.y() + queue->height() - 4.75),
-                               QPointF(at.x() + 4.75, at.y() + queue->height() / 2.0)}) {
+    for (const QPointF ring :
+         {QPointF(middle, at.y() + 4.75), QPointF(middle, at.y() + queue->height() - 4.75),
+          QPointF(at.x() + 4.75, at.y() + queue->height() / 2.0)}) {
         EXPECT_GT(test::pixel(shot, ring.x(), ring.y()).red(), backdrop.red() + 60)
             << ring.x() << "," << ring.y();
     }
@@ -274,7 +274,8 @@ TEST_F(PlayerBlockTest, TheQueueButtonStandsHigherWholeWithItsRingAndActsAtItsTo
     EXPECT_TRUE(flag.value());
     // Beside the button the strip belongs to what lies under it, not to the block.
     QWidget* beside = view->childAt(QPoint(60, top.y() + 3));
-    EXPECT_TRUE(beside == nullptr || !block->isAncestorOf(beside)) << beside->metaObject()->className();
+    EXPECT_TRUE(beside == nullptr || !block->isAncestorOf(beside))
+        << beside->metaObject()->className();
     EXPECT_NE(beside, block);
 }
 
