@@ -43,15 +43,9 @@ public:
         bus_ = QDBusConnection::connectToBus(address.arguments().first().toString(),
                                              QStringLiteral("tolvi-atspi-reader"));
         if (!bus_.isConnected()) return false;
-        // The bus lists its names; the bridge is this process's other connection.
-        const QStringList names = bus_.interface()->registeredServiceNames().value();
-        for (const QString& name : names) {
-            if (!name.startsWith(':') || name == bus_.baseService()) continue;
-            if (bus_.interface()->servicePid(name).value() != uint(getpid())) continue;
-            bridge_ = name;
-            return true;
-        }
-        return false;
+        // The bus lists its names; the bridge is this process's other
+        // connection, which it may still be making.
+        return QTest::qWaitFor([&] { return !(bridge_ = bridgeName()).isEmpty(); }, 10000);
     }
 
     // Every object below the application's root, depth first (at most `limit`).
@@ -98,6 +92,15 @@ public:
     ~AtSpiTree() { QDBusConnection::disconnectFromBus(QStringLiteral("tolvi-atspi-reader")); }
 
 private:
+    QString bridgeName() const {
+        const QStringList names = bus_.interface()->registeredServiceNames().value();
+        for (const QString& name : names) {
+            if (!name.startsWith(':') || name == bus_.baseService()) continue;
+            if (bus_.interface()->servicePid(name).value() == uint(getpid())) return name;
+        }
+        return {};
+    }
+
     // The bridge answers on this thread: the call waits with the event loop running.
     QDBusMessage call(const QString& path, const char* interface, const char* method,
                       const QVariantList& arguments) {
