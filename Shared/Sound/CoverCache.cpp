@@ -1,5 +1,9 @@
 #include "Shared/Sound/CoverCache.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCache>
 #include <QFile>
 #include <QHash>
@@ -54,6 +58,14 @@ struct Background {
 Background& background() {
     static Background instance;
     return instance;
+}
+
+// Covers are drawn when they come: the worker gives way to the main thread
+// whenever both want a core.
+void yieldToTheMainThread() {
+    static thread_local const bool lowered =
+        setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10) == 0;
+    (void)lowered;
 }
 
 // The processor time this thread has used, in milliseconds.
@@ -389,6 +401,7 @@ bool load(const QString& path) {
     b.reading.insert(path, generation);
     CoverLoads* loads = &b.loads;
     b.pool.start([path, generation, loads] {
+        yieldToTheMainThread();
         const QImage picture = readFile(path);
         QMetaObject::invokeMethod(
             loads, [path, generation, picture] { readEnded(path, generation, picture); },
@@ -416,6 +429,7 @@ void decodeLater(const QByteArray& bytes, QObject* context, std::function<void(Q
     const QPointer<QObject> guard(context);
     CoverLoads* loads = &b.loads;
     b.pool.start([bytes, guard, loads, done = std::move(done)]() mutable {
+        yieldToTheMainThread();
         QImage picture = decode(bytes);
         if (std::max(picture.width(), picture.height()) > kMaxSide) {
             picture =
