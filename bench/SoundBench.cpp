@@ -1,21 +1,31 @@
 // What the sound views cost: the first decode and trim of a large cover, a
 // cache hit, the cache's memory after many covers, the backdrop's blur fresh
-// and cached, and the sound pane's work at a clock step while sound plays.
-// Offscreen; no desktop needed.
+// and cached, the sound pane's work at a clock step while sound plays, and
+// covers no decoder should read: the longest the main thread is busy while a
+// view waits for one, and the most memory its decode takes. Offscreen; no
+// desktop needed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <ctime>
 #include <memory>
 
+#include "Shared/Engine/AppBundle.h"
 #include "Shared/Engine/TolviModel.h"
+#include "Shared/Sound/CoverArt.h"
 #include "Shared/Sound/CoverCache.h"
 #include "Shared/Sound/PlayerBlock.h"
 #include "Shared/Sound/SoundPane.h"
+#include "bench/ProcessUsage.h"
+#include "tests/Shared/Sound/HostileCovers.h"
 #include "tests/support/ModelHarness.h"
 
 namespace {
@@ -135,6 +145,111 @@ void BM_SoundPaneClockStep(benchmark::State& state) {
     if (pane.changes() != changes) state.SkipWithError("a clock step changed the pane");
 }
 BENCHMARK(BM_SoundPaneClockStep)->Unit(benchmark::kMicrosecond);
+
+// The covers of BM_CoverOffTheMainThread, made once: a compressed SVG of
+// 400,000 shapes under a ".jpg" name, a progressive JPEG of 2048 px with
+// 30,000 empty scans (about 1 MB), one of 16 megapixels with as many scans as
+// are borne, and an ordinary progressive cover.
+const QList<std::pair<QString, QByteArray>>& unreadableCovers() {
+    static const QList<std::pair<QString, QByteArray>> covers = [] {
+        namespace hostile = tolvi::test::hostile;
+        return QList<std::pair<QString, QByteArray>>{
+            {"svgz", hostile::gzip(hostile::svg(64, 400'000))},
+            {"scans", hostile::progressiveJpeg(2048, 30'000)},
+            {"bounded", hostile::progressiveJpeg(4000, tolvi::CoverCache::kMaxJpegScans - 20)},
+            {"ordinary", hostile::progressiveJpeg(1200)},
+        };
+    }();
+    return covers;
+}
+
+// The processor time the calling thread has used, in nanoseconds.
+qint64 threadNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A view asks for the cover. Between two turns of a 1 ms timer on the main
+// thread: the longest wall time (main_gap_ms; on a loaded machine it also
+// holds time the thread merely waited for a core) and the most processor time
+// the main thread spent (main_busy_ms: how long our work kept it from its
+// event loop); the lookup itself; the time until the view settled; the peak
+// resident memory above where it stood. The view shows the preview meanwhile
+// and, for the first two, after.
+void BM_CoverOffTheMainThread(benchmark::State& state) {
+    application();
+    const auto& [name, bytes] = unreadableCovers().at(state.range(0));
+    QTemporaryDir bundle;
+    for (const char* folder : {"/assets/covers", "/assets/previews"})
+        QDir().mkpath(bundle.path() + folder);
+    {
+        QFile cover(bundle.path() + "/assets/covers/" + name + ".jpg");
+        cover.open(QIODevice::WriteOnly);
+        cover.write(bytes);
+        QImage preview(48, 48, QImage::Format_RGB32);
+        preview.fill(QColor(230, 210, 40));
+        preview.save(bundle.path() + "/assets/previews/" + name + ".jpg", "JPG");
+    }
+    tolvi::AppBundle::setRoot(bundle.path());
+    tolvi::test::ModelHarness harness;
+    auto model = harness.makeModel();
+    state.SetLabel(name.toStdString() + ", " + std::to_string(bytes.size() / 1024) + " KB");
+
+    double longestGap = 0, longestBusy = 0, longestLookup = 0, settled = 0, peak = 0;
+    int source = 0;
+    bool preview = true;
+    for (auto _ : state) {
+        tolvi::CoverCache::clear();
+        // The preview at hand, as the queue rows and the backdrop keep it.
+        tolvi::CoverCache::image(bundle.path() + "/assets/previews/" + name + ".jpg");
+        tolvi::bench::resetPeak();
+        const double before = tolvi::bench::residentMemory().first;
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, lastBusy = threadNanoseconds(), gap = 0, busy = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const qint64 used = threadNanoseconds();
+            gap = std::max(gap, now - last);
+            busy = std::max(busy, used - lastBusy);
+            last = now;
+            lastBusy = used;
+        });
+        probe.start();
+        tolvi::CoverArt art(*model, true, false);
+        const qint64 asked = threadNanoseconds();
+        art.setCoverName(name);
+        const qint64 lookup = threadNanoseconds() - asked;
+        preview = preview && art.source() == tolvi::CoverSource::preview;
+        while (art.loading() || tolvi::CoverCache::pending() > 0) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        settled = std::max(settled, clock.nsecsElapsed() / 1e6);
+        probe.stop();
+        longestGap = std::max(longestGap, gap / 1e6);
+        longestBusy = std::max(longestBusy, busy / 1e6);
+        longestLookup = std::max(longestLookup, lookup / 1e6);
+        peak = std::max(peak, tolvi::bench::residentMemory().second - before);
+        source = int(art.source());
+    }
+    tolvi::AppBundle::setRoot(QString());
+    state.counters["main_gap_ms"] = longestGap;
+    state.counters["main_busy_ms"] = longestBusy;
+    state.counters["lookup_ms"] = longestLookup;
+    state.counters["settled_ms"] = settled;
+    state.counters["peak_MB"] = peak;
+    state.counters["shown_source"] = source;
+    if (!preview) state.SkipWithError("no preview meanwhile");
+    if (longestBusy > 16 || longestLookup > 16)
+        state.SkipWithError("the main thread was kept busy");
+    if (peak > 200) state.SkipWithError("a decode took more than 200 MB");
+}
+BENCHMARK(BM_CoverOffTheMainThread)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

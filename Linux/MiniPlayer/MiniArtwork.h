@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <optional>
 
@@ -27,20 +28,28 @@ signals:
     void changed();
 };
 
+class CoverArt;
 class TolviModel;
 
-// The sound views' covers: the shipped one, the music folder's copy or the
-// preview, as the sound pane finds them (no remote thumbnail is fetched here).
+// The sound views' covers, found and fetched as the sound pane finds them:
+// the shipped one, the music folder's copy, else (unless previewOnly) the
+// store's thumbnail checked against the manifest, with the preview meanwhile.
+// One lookup for the sharp cover and one for the preview-only layers; a
+// change of cover drops a thumbnail still on its way.
 class SoundArtwork : public MiniArtwork {
     Q_OBJECT
 public:
-    explicit SoundArtwork(TolviModel& model, QObject* parent = nullptr)
-        : MiniArtwork(parent), model_(model) {}
+    explicit SoundArtwork(TolviModel& model, QObject* parent = nullptr);
     QString coverName(const std::optional<vorodudov::LoopTrack>& track) const override;
     QImage picture(const std::optional<vorodudov::LoopTrack>& track, bool previewOnly) override;
 
+    // The lookup behind picture(track, previewOnly).
+    CoverArt& art(bool previewOnly) const;
+
 private:
-    TolviModel& model_;
+    CoverArt* cover_;
+    CoverArt* preview_;
+    QSet<const CoverArt*> asked_;
 };
 
 }  // namespace tolvi

@@ -475,6 +475,10 @@ void MiniPlayer::refreshCover() {
     coverName_ = name;
     trackID_ = id;
     backdrop_ = artPanel_ = thumbnail_ = QPixmap();
+    // Asked at once, not at the next paint: a thumbnail of the old cover
+    // still on its way is dropped even while the panel is hidden.
+    artwork_.picture(current, false);
+    artwork_.picture(current, true);
     update();
 }
 

@@ -68,6 +68,8 @@ public:
     QWidget* panel() const { return window(); }
     MiniPlayer* view() const;
     TolviModel& model() const { return model_; }
+    // Where the covers come from.
+    MiniArtwork& artwork() const { return *artwork_; }
 
     // The frame stored under "MiniPlayer", when it lies on a present screen.
     static std::optional<QRect> storedFrame(const QByteArray& saved);

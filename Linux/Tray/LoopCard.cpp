@@ -1,15 +1,13 @@
 #include "Linux/Tray/LoopCard.h"
 
-#include <QEvent>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Core/AppLanguage.h"
-#include "Core/MusicLibrary.h"
 #include "Core/SoundGroup.h"
 #include "Linux/Tray/PaintedButton.h"
 #include "Shared/Engine/TolviModel.h"
@@ -18,6 +16,8 @@
 #include "Shared/Design/ReduceMotion.h"
 #include "Shared/Design/Symbols.h"
 #include "Shared/Design/Typography.h"
+#include "Shared/Sound/CoverArt.h"
+#include "Shared/Sound/FittedText.h"
 
 namespace tolvi {
 
@@ -51,8 +51,12 @@ void paintShadowedSymbol(QPainter& painter, const QRectF& box, const QString& na
 }  // namespace
 
 LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget* parent)
-    : QWidget(parent), model_(model), openStudio_(std::move(openStudio)) {
+    : QWidget(parent),
+      model_(model),
+      openStudio_(std::move(openStudio)),
+      art_(new CoverArt(model, false, false, this)) {
     setFixedHeight(64);
+    connect(art_, &CoverArt::changed, this, qOverload<>(&QWidget::update));
     // Dark inside, whatever the panel's appearance.
     setPalette(Appearance::palette(true));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -117,10 +121,24 @@ LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget*
         model_.setShowLibrary(true);
     });
 
+    // The two lines, one each, cut at the end; outside text is never markup.
+    titleText_ = new FittedText(uiFont(14, FontWeight::semibold), Qt::white, 1, 1.0, this);
+    titleText_->setObjectName(QStringLiteral("title"));
+    subtitleText_ = new FittedText(uiFont(11, FontWeight::regular), QColor::fromRgbF(1, 1, 1, 0.7f),
+                                   1, 1.0, this);
+    subtitleText_->setObjectName(QStringLiteral("subtitle"));
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(3);
+    texts->addStretch(1);
+    texts->addWidget(titleText_);
+    texts->addWidget(subtitleText_);
+    texts->addStretch(1);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 10, 0);
     row->setSpacing(12);
-    row->addStretch(1);
+    row->addLayout(texts, 1);
     row->addWidget(next_, 0, Qt::AlignVCenter);
     row->addWidget(play_, 0, Qt::AlignVCenter);
     row->addWidget(choose_, 0, Qt::AlignVCenter);
@@ -137,27 +155,8 @@ bool LoopCard::audible() const {
     return model_.playing() || model_.streamRequested();
 }
 
-QString LoopCard::coverName(const std::optional<vorodudov::LoopTrack>& track) {
-    if (track && track->cover && !track->cover->isEmpty()) return *track->cover + ".jpg";
-    return QStringLiteral("cma-93234.jpg");
-}
-
-QImage LoopCard::loadCover(const QString& name) const {
-    // The shipped cover, else the music store's copy, else the shipped
-    // preview; never the network here.
-    if (const auto shipped = TolviModel::asset(name, QStringLiteral("covers"))) {
-        QImage image(*shipped);
-        if (!image.isNull()) return image;
-    }
-    if (const auto local = model_.music().localURL(QStringLiteral("covers/") + name)) {
-        QImage image(local->toLocalFile());
-        if (!image.isNull()) return image;
-    }
-    if (const auto preview = TolviModel::asset(name, QStringLiteral("previews"))) {
-        QImage image(*preview);
-        if (!image.isNull()) return image;
-    }
-    return {};
+QImage LoopCard::cover() const {
+    return hasTrack_ ? art_->picture() : QImage();
 }
 
 void LoopCard::refresh() {
@@ -173,6 +172,8 @@ void LoopCard::refresh() {
         title_ = appText(QStringLiteral("No Sound"));
         subtitle_ = appText(QStringLiteral("Choose a sound"));
     }
+    titleText_->setText(title_);
+    subtitleText_->setText(subtitle_);
     next_->setVisible(hasTrack_ && group != vorodudov::SoundGroup::none && !group.isASMR());
     play_->setVisible(hasTrack_);
     choose_->setVisible(!hasTrack_);
@@ -190,11 +191,11 @@ void LoopCard::refresh() {
     play_->setAccessibleName(name);
     play_->setToolTip(name);
 
-    const QString file = hasTrack_ ? coverName(track) : QString();
-    if (file != coverFile_) {
-        coverFile_ = file;
-        cover_ = hasTrack_ ? loadCover(file) : QImage();
-    }
+    // The cover follows the track; two tracks with one cover keep it.
+    const std::optional<QString> coverTrack = track ? std::optional(track->id) : std::nullopt;
+    if (track && (coverTrack != coverTrack_ || CoverArt::coverName(track) != art_->coverName()))
+        art_->setTrack(track);
+    coverTrack_ = coverTrack;
     update();
 }
 
@@ -208,20 +209,7 @@ void LoopCard::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
 
     if (hasTrack_) {
-        if (!cover_.isNull()) {
-            // Fill the card and cut what overflows, keeping the picture's shape.
-            const QSizeF scaled =
-                QSizeF(cover_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(box.center().x() - scaled.width() / 2,
-                                box.center().y() - scaled.height() / 2, scaled.width(),
-                                scaled.height());
-            painter.drawImage(target, cover_);
-        } else {
-            painter.fillRect(box, Qt::white);
-            QColor sand = DezedEdire::sand();
-            sand.setAlphaF(0.3);
-            painter.fillRect(box, sand);
-        }
+        art_->paint(painter, box);
     } else {
         QLinearGradient wash(box.topLeft(), box.bottomRight());
         wash.setColorAt(0, DezedEdire::clay());
@@ -232,31 +220,6 @@ void LoopCard::paintEvent(QPaintEvent*) {
     shade.setColorAt(0, QColor(0, 0, 0, int(0.70 * 255 + 0.5)));
     shade.setColorAt(1, QColor(0, 0, 0, int(0.25 * 255 + 0.5)));
     painter.fillRect(box, shade);
-
-    // The two lines, one each, cut at the end; outside text is never markup.
-    qreal right = width() - 10;
-    for (QWidget* button : {static_cast<QWidget*>(next_), static_cast<QWidget*>(play_),
-                            static_cast<QWidget*>(choose_)}) {
-        if (!button->isHidden()) right = std::min<qreal>(right, button->geometry().left());
-    }
-    const qreal left = 14;
-    const qreal textWidth = std::max<qreal>(0, right - 12 - left);
-    const QFont titleFont = uiFont(14, FontWeight::semibold);
-    const QFont subtitleFont = uiFont(11, FontWeight::regular);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF subtitleMetrics(subtitleFont);
-    const qreal block = titleMetrics.height() + 3 + subtitleMetrics.height();
-    const qreal top = (height() - block) / 2;
-    painter.setPen(Qt::white);
-    painter.setFont(titleFont);
-    painter.drawText(QPointF(left, top + titleMetrics.ascent()),
-                     titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
-    QColor dim = Qt::white;
-    dim.setAlphaF(0.7);
-    painter.setPen(dim);
-    painter.setFont(subtitleFont);
-    painter.drawText(QPointF(left, top + titleMetrics.height() + 3 + subtitleMetrics.ascent()),
-                     subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, textWidth));
 }
 
 }  // namespace tolvi

@@ -10,12 +10,16 @@
 
 namespace tolvi {
 
+class CoverArt;
+class FittedText;
 class PaintedButton;
 class TolviModel;
 
 // The panel's now-playing card: the current track over its cover with next
 // and play or pause, or "No Sound" with a "Choose" button that opens the
 // studio and asks it for the sound library. 64 high, rounded, dark inside.
+// The cover is the sound views' (filling the card, the remote thumbnail
+// fetched); the two lines are text to assistive technology.
 class LoopCard : public QWidget {
     Q_OBJECT
 public:
@@ -27,10 +31,10 @@ public:
     QString playSymbol() const { return playSymbol_; }
     // The cover drawn behind a track; null without a track or without a
     // picture (the sand fill shows then).
-    QImage cover() const { return cover_; }
-    // The cover's file name for a track: its cover + ".jpg", or the
-    // house picture when it names none.
-    static QString coverName(const std::optional<vorodudov::LoopTrack>& track);
+    QImage cover() const;
+    CoverArt& art() const { return *art_; }
+    FittedText* titleText() const { return titleText_; }
+    FittedText* subtitleText() const { return subtitleText_; }
 
     PaintedButton* nextButton() const { return next_; }
     PaintedButton* playButton() const { return play_; }
@@ -43,7 +47,6 @@ protected:
 
 private:
     void refresh();
-    QImage loadCover(const QString& name) const;
     bool audible() const;
 
     TolviModel& model_;
@@ -57,8 +60,10 @@ private:
     QString playSymbol_;
     QString fadingSymbol_;
     QVariantAnimation symbolFade_;
-    QString coverFile_;
-    QImage cover_;
+    CoverArt* art_;
+    std::optional<QString> coverTrack_;
+    FittedText* titleText_;
+    FittedText* subtitleText_;
 };
 
 }  // namespace tolvi

@@ -62,6 +62,7 @@ QRect cropFor(const QSize& picture, const QSizeF& aspect) {
 CoverArt::CoverArt(TolviModel& model, bool fit, bool previewOnly, QObject* parent)
     : QObject(parent), model_(model), fit_(fit), previewOnly_(previewOnly) {
     name_ = kDefaultCover;
+    connect(&CoverCache::loads(), &CoverLoads::loaded, this, &CoverArt::fileRead);
 }
 
 CoverArt::~CoverArt() {
@@ -83,7 +84,8 @@ QColor CoverArt::fillColor() {
     return sand;
 }
 
-CoverArt::Found CoverArt::lookUp(TolviModel& model, const QString& fileName, bool previewOnly) {
+CoverArt::Found CoverArt::lookUp(TolviModel& model, const QString& fileName, bool previewOnly,
+                                 const QSet<QString>& failed) {
     Found found;
     std::optional<QString> local = TolviModel::asset(fileName, QStringLiteral("covers"));
     CoverSource source = CoverSource::bundle;
@@ -93,18 +95,27 @@ CoverArt::Found CoverArt::lookUp(TolviModel& model, const QString& fileName, boo
             local = copy->toLocalFile();
         }
     }
-    if (local) {
-        const QImage picture = CoverCache::image(*local);
-        if (!picture.isNull()) return {source, *local, picture, std::nullopt};
+    bool localComing = false;
+    if (local && !failed.contains(*local)) {
+        const QImage picture = CoverCache::cached(*local);
+        if (!picture.isNull()) return {source, *local, picture, std::nullopt, {}};
+        if (CoverCache::load(*local)) {
+            found.pending << *local;
+            localComing = true;
+        }
     }
-    if (!previewOnly)
+    // A local cover still being read may yet show: the store waits.
+    if (!previewOnly && !localComing)
         found.remote = model.music().remoteURL(QStringLiteral("thumbnails/") + fileName);
-    if (const auto preview = TolviModel::asset(fileName, QStringLiteral("previews"))) {
-        const QImage picture = CoverCache::image(*preview);
+    if (const auto preview = TolviModel::asset(fileName, QStringLiteral("previews"));
+        preview && !failed.contains(*preview)) {
+        const QImage picture = CoverCache::cached(*preview);
         if (!picture.isNull()) {
             found.source = CoverSource::preview;
             found.path = *preview;
             found.image = picture;
+        } else if (CoverCache::load(*preview)) {
+            found.pending << *preview;
         }
     }
     return found;
@@ -134,15 +145,29 @@ void CoverArt::reload() {
 }
 
 void CoverArt::resolve(bool newCover) {
+    // A new request tries every file again.
+    failed_.clear();
+    lookAgain(newCover);
+}
+
+void CoverArt::fileRead(const QString& path, bool ok) {
+    if (!waiting_.contains(path)) return;
+    if (!ok) failed_.insert(path);
+    // What arrives replaces what stood in, without a fade of its own.
+    lookAgain(false);
+}
+
+void CoverArt::lookAgain(bool newCover) {
     const QString file = jpg(name_);
-    const Found found = lookUp(model_, file, previewOnly_);
+    const Found found = lookUp(model_, file, previewOnly_, failed_);
+    waiting_ = found.pending;
     Shown shown{found.source, found.path, found.image};
     if (found.remote) {
         const QUrl address = *found.remote;
         const auto done = fetched_.constFind(address);
         if (done != fetched_.constEnd()) {
             if (!done->isNull()) shown = {CoverSource::remote, QString(), *done};
-        } else if (replyAddress_ != address || reply_.isNull()) {
+        } else if (decodingAddress_ != address && (replyAddress_ != address || reply_.isNull())) {
             cancelFetch();
             fetch(address, QStringLiteral("thumbnails/") + file);
         }
@@ -211,15 +236,20 @@ void CoverArt::fetchEnded(QNetworkReply* reply) {
     }
     const QByteArray bytes = std::exchange(received_, QByteArray());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage picture;
-    if (reply->error() == QNetworkReply::NoError && status == 200 &&
-        bytes.size() == expectedBytes_ && vorodudov::MusicAsset::digest(bytes) == expectedDigest_) {
-        picture = CoverCache::decode(bytes);
-        if (std::max(picture.width(), picture.height()) > CoverCache::kMaxSide) {
-            picture = picture.scaled(CoverCache::kMaxSide, CoverCache::kMaxSide,
-                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
+    if (reply->error() != QNetworkReply::NoError || status != 200 ||
+        bytes.size() != expectedBytes_ || vorodudov::MusicAsset::digest(bytes) != expectedDigest_) {
+        thumbnailDecoded(address, QImage());
+        return;
     }
+    // Checked against the manifest; decoded in the background like a file.
+    decodingAddress_ = address;
+    CoverCache::decodeLater(bytes, this, [this, address](const QImage& picture) {
+        if (decodingAddress_ == address) decodingAddress_.clear();
+        thumbnailDecoded(address, picture);
+    });
+}
+
+void CoverArt::thumbnailDecoded(const QUrl& address, const QImage& picture) {
     fetched_.insert(address, picture);
     const auto now = model_.music().remoteURL(QStringLiteral("thumbnails/") + jpg(name_));
     if (!picture.isNull() && now == address && shown_.source != CoverSource::bundle &&
@@ -238,6 +268,7 @@ void CoverArt::cancelFetch() {
         reply->deleteLater();
     }
     replyAddress_.clear();
+    decodingAddress_.clear();
     received_.clear();
 }
 

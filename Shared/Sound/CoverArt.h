@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -27,8 +29,10 @@ enum class CoverSource { bundle, local, remote, preview, fill };
 // The cover of one track, found and drawn: the shipped cover, else the local
 // music store's copy, else (unless `previewOnly`) the remote store's small
 // thumbnail, with the shipped preview meanwhile and on failure, and at last a
-// flat fill of sand at 30 %. `fit` shows the whole picture at its aspect
-// inside the rectangle; otherwise it fills the rectangle and is cropped. The
+// flat fill of sand at 30 %. Files are decoded in the background (see
+// CoverCache): until a cover is there the preview or the fill stands in.
+// `fit` shows the whole picture at its aspect inside the rectangle; otherwise
+// it fills the rectangle and is cropped. The
 // cover is looked up when it changes, never while painting; the Artwork
 // widget, the sound pane's backdrop and the queue draw through it. Nothing
 // is looked up before the first setTrack() or setCoverName(); until then it
@@ -47,14 +51,20 @@ public:
 
     // A picture found on this machine, in the order above; `remote` is the
     // thumbnail's address when it is to be fetched (no cover here, not
-    // previewOnly, and the store lists it). Makes no request.
+    // previewOnly, and the store lists it). Files whose pictures are not kept
+    // yet are read in the background and listed in `pending`; what is found
+    // meanwhile stands in, and the caller looks again when CoverCache::loads()
+    // tells one of them ended. Files in `failed` (found undecodable since the
+    // caller's last change) are passed over. Makes no network request.
     struct Found {
         CoverSource source = CoverSource::fill;
         QString path;
         QImage image;
         std::optional<QUrl> remote;
+        QStringList pending;
     };
-    static Found lookUp(TolviModel& model, const QString& fileName, bool previewOnly);
+    static Found lookUp(TolviModel& model, const QString& fileName, bool previewOnly,
+                        const QSet<QString>& failed = {});
 
     // The thumbnail must be listed at most this large, and arrive as listed.
     static constexpr qint64 kMaxThumbnailBytes = 2 * 1024 * 1024;
@@ -89,8 +99,10 @@ public:
     CoverSource source() const { return shown_.source; }
     // The picture shown now; null for the flat fill.
     QImage picture() const { return shown_.image; }
-    // A thumbnail is on its way.
-    bool loading() const { return !reply_.isNull(); }
+    // A picture is on its way: a file being decoded or a thumbnail.
+    bool loading() const {
+        return !reply_.isNull() || !waiting_.isEmpty() || !decodingAddress_.isEmpty();
+    }
     // How far the cross-fade to the current cover has come: 1 when still.
     qreal fadeAmount() const { return fade_; }
 
@@ -113,9 +125,13 @@ private:
     };
 
     void resolve(bool newCover);
+    // Looks the cover up again, passing over the files that failed.
+    void lookAgain(bool newCover);
+    void fileRead(const QString& path, bool ok);
     void fetch(const QUrl& address, const QString& manifestPath);
     void cancelFetch();
     void fetchEnded(QNetworkReply* reply);
+    void thumbnailDecoded(const QUrl& address, const QImage& picture);
     void show(const Shown& shown, bool newCover);
     void paintShown(QPainter& painter, const QRectF& rect, const Shown& shown, qreal opacity) const;
     // `image` at `pixels` (cropped to their aspect with `crop`), its corners
@@ -144,11 +160,17 @@ private:
     // Thumbnails asked for by this view: one request per address; a null
     // picture for a failed one.
     QHash<QUrl, QImage> fetched_;
+    // Files read in the background for the cover shown, and those that
+    // failed since the last change.
+    QStringList waiting_;
+    QSet<QString> failed_;
     QPointer<QNetworkReply> reply_;
     QUrl replyAddress_;
     QByteArray received_;
     qint64 expectedBytes_ = 0;
     QString expectedDigest_;
+    // The thumbnail being decoded in the background.
+    QUrl decodingAddress_;
 
     // The last picture scaled for drawing, per source picture and size.
     mutable QHash<QString, QImage> scaledCache_;

@@ -1,13 +1,23 @@
 #include "Shared/Sound/CoverCache.h"
 
-#include <QBuffer>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCache>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
 #include <vector>
 
 namespace tolvi::CoverCache {
@@ -25,16 +35,84 @@ QCache<QString, QImage>& blurs() {
     return cache;
 }
 
-int decodes = 0;
+std::atomic<int> decodes = 0;
 
-// A JPEG whose data stop inside its last scan decodes without an error, its
-// missing rows filled with grey; such a file is refused instead. Inside a
-// scan every 0xFF is followed by 0x00 or a restart marker, so the end marker
-// after the last start of scan is the end of the picture.
-bool jpegIsComplete(const QByteArray& bytes) {
-    const qsizetype scan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
-    return scan >= 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan + 2) > scan;
+// The background reads: which paths are being read, for which generation of
+// the cache, and the one worker thread. Main thread only, but for the pool.
+struct Background {
+    CoverLoads loads;
+    QHash<QString, quint64> reading;
+    int decoding = 0;
+    quint64 generation = 0;
+    // Last, so it is gone first: it waits for its work, which reports to `loads`.
+    QThreadPool pool;
+
+    Background() {
+        // One picture at a time: a hostile file takes one core and one
+        // picture's memory at most.
+        pool.setMaxThreadCount(1);
+        pool.setObjectName(QStringLiteral("covers"));
+    }
+};
+
+Background& background() {
+    static Background instance;
+    return instance;
 }
+
+// Covers are drawn when they come: the worker gives way to the main thread
+// whenever both want a core.
+void yieldToTheMainThread() {
+    static thread_local const bool lowered =
+        setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10) == 0;
+    (void)lowered;
+}
+
+// The processor time this thread has used, in milliseconds.
+qint64 threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// The bytes of a picture for a decoder, at most `step` at a time, until the
+// decoding thread has worked for `milliseconds`: after that the picture seems
+// to end there, and the decode is refused. Processor time, not the clock's, so
+// a busy machine does not cut short an ordinary picture.
+class DeadlineDevice : public QIODevice {
+public:
+    DeadlineDevice(const QByteArray& bytes, int milliseconds, qint64 step)
+        : bytes_(bytes), step_(step), deadline_(threadMilliseconds() + milliseconds) {}
+    bool expired() const { return expired_; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_.size(); }
+    bool seek(qint64 position) override {
+        if (position < 0 || position > bytes_.size()) return false;
+        offset_ = position;
+        return QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (expired_ || threadMilliseconds() >= deadline_) {
+            expired_ = true;
+            return -1;
+        }
+        const qint64 count = std::min({most, step_, qint64(bytes_.size()) - offset_});
+        if (count <= 0) return 0;
+        std::memcpy(data, bytes_.constData() + offset_, size_t(count));
+        offset_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& bytes_;
+    const qint64 step_;
+    qint64 offset_ = 0;
+    qint64 deadline_;
+    bool expired_ = false;
+};
 
 // The mean colour of one line of pixels and how far its pixels stray from it.
 struct Line {
@@ -169,26 +247,97 @@ void boxPass(QImage& image, int radius, bool alongRows) {
 
 }  // namespace
 
-QImage decode(const QByteArray& bytes) {
+Format formatOf(QByteArrayView bytes) {
+    if (bytes.size() >= 3 && bytes.first(3) == QByteArrayView("\xFF\xD8\xFF", 3))
+        return Format::jpeg;
+    if (bytes.size() >= 8 && bytes.first(8) == QByteArrayView("\x89PNG\r\n\x1A\n", 8))
+        return Format::png;
+    return Format::unknown;
+}
+
+JpegLayout jpegLayout(QByteArrayView bytes, int maxScans) {
+    JpegLayout layout;
+    const qsizetype n = bytes.size();
+    const auto at = [&](qsizetype i) { return quint8(bytes[i]); };
+    if (n < 4 || at(0) != 0xFF || at(1) != 0xD8) return layout;
+    qsizetype i = 2;
+    while (i < n) {
+        // A marker: 0xFF, any fill bytes of 0xFF, then its code.
+        if (at(i) != 0xFF) return layout;
+        while (i < n && at(i) == 0xFF) ++i;
+        if (i >= n) return layout;
+        const quint8 code = at(i++);
+        if (code == 0xD9) {
+            layout.complete = layout.scans > 0;
+            return layout;
+        }
+        // Markers that stand alone: a second start, restarts, TEM.
+        if (code == 0xD8 || (code >= 0xD0 && code <= 0xD7) || code == 0x01) continue;
+        if (i + 2 > n) return layout;
+        const qsizetype length = (qsizetype(at(i)) << 8) | at(i + 1);
+        if (length < 2 || i + length > n) return layout;
+        i += length;
+        if (code != 0xDA) continue;
+        if (++layout.scans > maxScans) return layout;
+        // The scan's coded data: every 0xFF in it is followed by 0x00 or a
+        // restart marker; anything else starts the next marker.
+        while (i < n) {
+            if (at(i) != 0xFF) {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n) return layout;
+            const quint8 next = at(i + 1);
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (next == 0xFF) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    }
+    return layout;
+}
+
+QImage decode(const QByteArray& bytes, int milliseconds) {
     ++decodes;
-    if (bytes.isEmpty()) return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
+    // Only the two formats a cover comes in, by their first bytes, and only
+    // their own decoders: never one that a file name or the content would
+    // pick (a compressed SVG inflates and parses whole before any limit).
+    const Format format = formatOf(bytes);
+    if (format == Format::unknown) return {};
+    if (format == Format::jpeg) {
+        // A JPEG whose data stop inside its last scan decodes without an
+        // error, its missing rows filled with grey; such a file is refused,
+        // and so is one of endless scans.
+        const JpegLayout layout = jpegLayout(bytes);
+        if (!layout.complete || layout.scans > kMaxJpegScans) return {};
+    }
+    // A JPEG decoder takes its data in small steps, so one that works hard
+    // between reads (scan after scan) is stopped soon; Qt's PNG reader wants
+    // every read whole.
+    const qint64 step = format == Format::jpeg ? 256 : std::numeric_limits<qint64>::max();
+    DeadlineDevice device(bytes, milliseconds, step);
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+    QImageReader reader(
+        &device, format == Format::jpeg ? QByteArrayLiteral("jpeg") : QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     // The size from the header, before anything is allocated; never Qt's
     // process-wide allocation limit, which other pictures share.
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return {};
     if (qint64(size.width()) * qint64(size.height()) > kMaxPixels) return {};
-    const QByteArray format = reader.format();
-    if ((format == "jpeg" || format == "jpg") && !jpegIsComplete(bytes)) return {};
+    if (format == Format::jpeg && std::max(size.width(), size.height()) > kMaxDecodedSide) {
+        reader.setScaledSize(size.scaled(kMaxDecodedSide, kMaxDecodedSide, Qt::KeepAspectRatio));
+    }
     QImage picture = reader.read();
-    if (picture.isNull()) return {};
+    if (device.expired() || picture.isNull()) return {};
     return picture;
 }
-
 QImage trimmed(const QImage& picture) {
     if (picture.isNull()) return picture;
     const int w = picture.width();
@@ -209,9 +358,8 @@ QImage trimmed(const QImage& picture) {
     return cropped.isNull() ? picture : cropped;
 }
 
-QImage image(const QString& path) {
+QImage readFile(const QString& path) {
     if (path.isEmpty()) return {};
-    if (const QImage* hit = pictures().object(path)) return *hit;
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileBytes) {
@@ -220,8 +368,88 @@ QImage image(const QString& path) {
     if (bytes.size() > kMaxFileBytes) bytes.clear();
     const QImage decoded = decode(bytes);
     if (decoded.isNull()) return {};
-    QImage kept = keepable(trimmed(decoded));
-    pictures().insert(path, new QImage(kept), std::max<qsizetype>(1, kept.sizeInBytes()));
+    return keepable(trimmed(decoded));
+}
+
+QImage cached(const QString& path) {
+    if (path.isEmpty()) return {};
+    if (const QImage* hit = pictures().object(path)) return *hit;
+    return {};
+}
+
+namespace {
+
+void keep(const QString& path, const QImage& picture) {
+    pictures().insert(path, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes()));
+}
+
+void readEnded(const QString& path, quint64 generation, const QImage& picture) {
+    Background& b = background();
+    if (b.reading.value(path) == generation) b.reading.remove(path);
+    // A cache cleared meanwhile keeps nothing of it; the views then ask again.
+    if (generation == b.generation && !picture.isNull()) keep(path, picture);
+    emit b.loads.loaded(path, !picture.isNull());
+}
+
+}  // namespace
+
+bool load(const QString& path) {
+    if (path.isEmpty() || pictures().contains(path)) return false;
+    Background& b = background();
+    if (b.reading.contains(path)) return true;
+    const quint64 generation = b.generation;
+    b.reading.insert(path, generation);
+    CoverLoads* loads = &b.loads;
+    b.pool.start([path, generation, loads] {
+        yieldToTheMainThread();
+        const QImage picture = readFile(path);
+        QMetaObject::invokeMethod(
+            loads, [path, generation, picture] { readEnded(path, generation, picture); },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool loading(const QString& path) {
+    return background().reading.contains(path);
+}
+
+int pending() {
+    const Background& b = background();
+    return int(b.reading.size()) + b.decoding;
+}
+
+CoverLoads& loads() {
+    return background().loads;
+}
+
+void decodeLater(const QByteArray& bytes, QObject* context, std::function<void(QImage)> done) {
+    Background& b = background();
+    ++b.decoding;
+    const QPointer<QObject> guard(context);
+    CoverLoads* loads = &b.loads;
+    b.pool.start([bytes, guard, loads, done = std::move(done)]() mutable {
+        yieldToTheMainThread();
+        QImage picture = decode(bytes);
+        if (std::max(picture.width(), picture.height()) > kMaxSide) {
+            picture =
+                picture.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        QMetaObject::invokeMethod(
+            loads,
+            [guard, picture, done = std::move(done)] {
+                --background().decoding;
+                if (guard) done(picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QImage image(const QString& path) {
+    if (path.isEmpty()) return {};
+    if (const QImage* hit = pictures().object(path)) return *hit;
+    QImage kept = readFile(path);
+    if (!kept.isNull()) keep(path, kept);
     return kept;
 }
 
@@ -277,6 +505,7 @@ qint64 cost() {
 void clear() {
     pictures().clear();
     blurs().clear();
+    ++background().generation;
 }
 
 }  // namespace tolvi::CoverCache

@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
 
 #include "Core/AppLanguage.h"
 #include "Core/Setting.h"
@@ -14,6 +16,7 @@
 #include "Shared/Sound/SoundAccessibility.h"
 #include "Shared/Sound/SymbolView.h"
 #include "Shared/Sound/TrackProgress.h"
+#include "Shared/Design/Spring.h"
 #include "Shared/Design/Symbols.h"
 #include "Shared/Design/Typography.h"
 
@@ -40,20 +43,47 @@ void keepPlace(QWidget* widget) {
 
 // ---- play or pause ----
 
-PlayPauseButton::PlayPauseButton(QWidget* parent) : SoundButton(parent) {
+PlayPauseButton::PlayPauseButton(QWidget* parent)
+    : SoundButton(parent), spring_(new Spring(0.3, 1.0, this)) {
     setFixedSize(56 + 2 * 14, 56);
     setAccessibleName(vorodudov::appText(QStringLiteral("Play")));
+    spring_->jumpTo(1.0);
+    connect(spring_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        replace_ = std::clamp(value.toReal(), 0.0, 1.0);
+        if (replace_ >= 1) previous_.clear();
+        update();
+    });
 }
 
 QString PlayPauseButton::symbol() const {
     return pauses_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
 }
 
-void PlayPauseButton::setPauses(bool pauses) {
-    pauses_ = pauses;
+void PlayPauseButton::setPauses(bool pauses, bool replace) {
+    if (pauses != pauses_) {
+        previous_ = symbol();
+        pauses_ = pauses;
+        replace_ = 0;
+        spring_->jumpTo(0.0);
+        spring_->animateTo(1.0);
+        if (!replace) spring_->finishNow();
+    }
     setAccessibleName(
         vorodudov::appText(pauses ? QStringLiteral("Pause") : QStringLiteral("Play")));
     update();
+}
+
+void PlayPauseButton::paintSymbol(QPainter& painter, const QRectF& glyph, const QString& name,
+                                  qreal shown) {
+    if (shown <= 0) return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * shown);
+    const qreal scale = kSmallest + (1 - kSmallest) * shown;
+    painter.translate(glyph.center());
+    painter.scale(scale, scale);
+    painter.translate(-glyph.center());
+    Symbols::paint(painter, glyph, name, Qt::black);
+    painter.restore();
 }
 
 void PlayPauseButton::paintEvent(QPaintEvent*) {
@@ -70,7 +100,14 @@ void PlayPauseButton::paintEvent(QPaintEvent*) {
         painter.drawEllipse(circle.adjusted(2.5, 2.5, -2.5, -2.5));
     }
     const QRectF glyph(circle.center().x() - 11, circle.center().y() - 11, 22, 22);
-    Symbols::paint(painter, glyph, symbol(), Qt::black);
+    if (replace_ >= 1 || previous_.isEmpty()) {
+        Symbols::paint(painter, glyph, symbol(), Qt::black);
+        return;
+    }
+    // The old symbol is gone before the new one is whole; they overlap in between.
+    const qreal span = 1 - kOverlap;
+    paintSymbol(painter, glyph, previous_, 1 - std::clamp(replace_ / span, 0.0, 1.0));
+    paintSymbol(painter, glyph, symbol(), std::clamp((replace_ - kOverlap) / span, 0.0, 1.0));
 }
 
 // ---- the block ----
@@ -81,9 +118,10 @@ PlayerBlock::PlayerBlock(TolviModel& model, QWidget* parent) : QWidget(parent), 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Title row: the texts, and the queue button 8 px higher.
+    // Title row: the texts, and the queue button kQueueLift px higher, in the
+    // room the block keeps above the row.
     auto* titleRow = new QHBoxLayout();
-    titleRow->setContentsMargins(22, 0, 12, 0);
+    titleRow->setContentsMargins(22, kQueueLift, 12, 0);
     titleRow->setSpacing(8);
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
@@ -97,13 +135,12 @@ PlayerBlock::PlayerBlock(TolviModel& model, QWidget* parent) : QWidget(parent), 
     texts->addWidget(title_);
     texts->addWidget(composer_);
     titleRow->addLayout(texts, 1);
-    auto* holder = new QWidget(this);
-    holder->setFixedSize(PlayerButton::kSide, PlayerButton::kSide);
+    // The button's place in the row; the button itself is placed by hand.
+    titleRow->addItem(new QSpacerItem(PlayerButton::kSide, PlayerButton::kSide, QSizePolicy::Fixed,
+                                      QSizePolicy::Fixed));
     queue_ = new PlayerButton(
         QStringLiteral("Show Queue"), QStringLiteral("list.bullet"), 15, false,
-        [this] { toggleQueue(); }, holder);
-    queue_->move(0, -8);
-    titleRow->addWidget(holder, 0, Qt::AlignTop);
+        [this] { toggleQueue(); }, this);
     column->addLayout(titleRow);
 
     // The position, 16 below; the bar reaches past its track by its knob's overhang.
@@ -166,6 +203,16 @@ PlayerBlock::PlayerBlock(TolviModel& model, QWidget* parent) : QWidget(parent), 
     setTabOrder(next_, repeat_);
 }
 
+void PlayerBlock::resizeEvent(QResizeEvent*) {
+    // At the row's trailing end, at the block's top.
+    queue_->move(width() - 12 - PlayerButton::kSide, 0);
+    // The room above the row takes clicks only on the button: the rest
+    // belongs to what the block overlaps.
+    QRegion reach(rect().adjusted(0, kQueueLift, 0, 0));
+    reach += queue_->geometry();
+    setMask(reach);
+}
+
 void PlayerBlock::toggleQueue() {
     vorodudov::Setting<bool> flag(model_.store(), vorodudov::keys::queueVisible);
     flag.set(!flag.value());
@@ -214,7 +261,8 @@ void PlayerBlock::showState(const SoundPaneState& state) {
     shuffle_->setAccessibleValue(onOff(t.shuffleActive));
     previous_->setEnabled(t.previousEnabled);
     next_->setEnabled(t.nextEnabled);
-    if (relabel || play_->pauses() != t.sounding) play_->setPauses(t.sounding);
+    // The first state shows as it is; later changes replace the symbol.
+    if (relabel || play_->pauses() != t.sounding) play_->setPauses(t.sounding, shown_.has_value());
     repeat_->setHidden(!t.repeatShown);
     repeat_->setEnabled(t.repeatEnabled);
     repeat_->setActive(t.repeatActive);

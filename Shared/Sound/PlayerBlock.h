@@ -14,26 +14,44 @@ namespace tolvi {
 class FittedText;
 class PlayerButton;
 class ScrubBar;
+class Spring;
 class TolviModel;
 class TrackProgress;
 
 // The round play-or-pause button of the transport row: a white 56 px circle
 // with "play.fill" or "pause.fill" in black, named "Play" or "Pause", with
-// 14 px on each side.
+// 14 px on each side. A new symbol replaces the old one: the old shrinks and
+// fades out as the new one grows in, on a spring of 0.3 s (at once under
+// Reduce Motion).
 class PlayPauseButton : public SoundButton {
     Q_OBJECT
 public:
     explicit PlayPauseButton(QWidget* parent = nullptr);
 
     bool pauses() const { return pauses_; }
-    void setPauses(bool pauses);
+    // `replace`: with the transition; otherwise at once.
+    void setPauses(bool pauses, bool replace = true);
     QString symbol() const;
+    // How far the replacement has come: 1 when still.
+    qreal replaceAmount() const { return replace_; }
+    Spring* replaceSpring() const { return spring_; }
+
+    // The share at which the symbols cross: the old one is gone at 1 − kOverlap
+    // of the way, the new one starts at kOverlap.
+    static constexpr qreal kOverlap = 0.4;
+    // The size a symbol shrinks to, or grows from.
+    static constexpr qreal kSmallest = 0.6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintSymbol(QPainter& painter, const QRectF& glyph, const QString& name, qreal shown);
+
     bool pauses_ = false;
+    QString previous_;
+    qreal replace_ = 1;
+    Spring* spring_;
 };
 
 // The lower block of the sound pane while a group plays: the group line and
@@ -41,10 +59,17 @@ private:
 // for the ambiences), the transport row and the volume. It holds no state:
 // the pane hands it what to show, and every control calls one operation of
 // the model (the queue button writes only the stored flag).
+//
+// The queue button stands kQueueLift px higher than the texts beside it. The
+// block keeps that much room above its title row for it, whole with its focus
+// ring, and takes clicks there only on the button: the pane lays the block out
+// kQueueLift px over the cover area's lower edge.
 class PlayerBlock : public QWidget {
     Q_OBJECT
 public:
     explicit PlayerBlock(TolviModel& model, QWidget* parent = nullptr);
+
+    static constexpr int kQueueLift = 8;
 
     // Shows `state`, touching only what differs from the last one.
     void showState(const SoundPaneState& state);
@@ -62,6 +87,9 @@ public:
     ScrubBar* volumeBar() const { return volume_; }
     // How many times a shown state changed what the block shows.
     int changes() const { return changes_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void toggleQueue();

@@ -55,6 +55,32 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent) {
     return label;
 }
 
+// The player block laid out PlayerBlock::kQueueLift px above its place: the
+// room it keeps there for the queue button lies over the cover area's edge.
+class LiftedItem : public QWidgetItem {
+public:
+    explicit LiftedItem(PlayerBlock* block) : QWidgetItem(block) {}
+
+    QSize sizeHint() const override { return lowered(QWidgetItem::sizeHint()); }
+    QSize minimumSize() const override { return lowered(QWidgetItem::minimumSize()); }
+    QSize maximumSize() const override { return lowered(QWidgetItem::maximumSize()); }
+    int heightForWidth(int width) const override {
+        const int height = QWidgetItem::heightForWidth(width);
+        return height < 0 ? height : std::max(0, height - kLift);
+    }
+    void setGeometry(const QRect& rect) override {
+        if (isEmpty()) return;
+        widget()->setGeometry(rect.adjusted(0, -kLift, 0, 0));
+    }
+
+private:
+    static constexpr int kLift = PlayerBlock::kQueueLift;
+    static QSize lowered(QSize size) {
+        if (size.height() < QWIDGETSIZE_MAX) size.setHeight(std::max(0, size.height() - kLift));
+        return size;
+    }
+};
+
 // The sound views are white on dark whatever the appearance: a dark palette
 // with white text and a white tint.
 QPalette darkPalette() {
@@ -189,7 +215,7 @@ SoundPane::SoundPane(TolviModel& model, std::function<void()> onClose, QWidget* 
     column->addWidget(silence_);
 
     player_ = new PlayerBlock(model_, this);
-    column->addWidget(player_);
+    column->addItem(new LiftedItem(player_));
 
     queueSpring_ = new Spring(0.3, 1.0, this);
     connect(queueSpring_, &QVariantAnimation::valueChanged, this,

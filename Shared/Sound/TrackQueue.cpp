@@ -11,12 +11,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
 #include <cmath>
 
 #include "Core/AppLanguage.h"
 #include "Core/MusicLibrary.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Sound/CoverArt.h"
+#include "Shared/Sound/CoverCache.h"
 #include "Shared/Sound/TrackProgress.h"
 #include "Shared/Design/Symbols.h"
 #include "Shared/Design/Typography.h"
@@ -29,11 +31,14 @@ using vorodudov::LoopTrack;
 
 // The playlist as list rows, with the state that marks the current one. Row
 // covers are looked up when a row is first painted and kept until the
-// playlist changes.
+// playlist changes; a cover still being decoded is looked up again when it
+// arrives.
 class QueueRows : public QAbstractListModel {
 public:
     explicit QueueRows(TolviModel& model, QObject* parent)
         : QAbstractListModel(parent), model_(model) {
+        connect(&CoverCache::loads(), &CoverLoads::loaded, this,
+                [this](const QString& path, bool ok) { fileRead(path, ok); });
         refresh();
     }
 
@@ -80,6 +85,8 @@ public:
             beginResetModel();
             tracks_ = tracks;
             covers_.clear();
+            waiting_.clear();
+            failed_.clear();
             current_ = row;
             playing_ = playing;
             sounding_ = sounding;
@@ -111,7 +118,9 @@ public:
         const QString name = CoverArt::coverName(tracks_.at(row));
         const QString key = name + QLatin1Char('@') + QString::number(dpr);
         if (const auto hit = covers_.constFind(key); hit != covers_.constEnd()) return *hit;
-        const auto found = CoverArt::lookUp(model_, CoverArt::fileName(tracks_.at(row)), true);
+        const auto found =
+            CoverArt::lookUp(model_, CoverArt::fileName(tracks_.at(row)), true, failed_);
+        for (const QString& path : found.pending) waiting_.insert(path);
         QImage picture;
         if (!found.image.isNull()) {
             const int side = std::max(1, int(std::lround(40 * dpr)));
@@ -128,17 +137,27 @@ public:
             shape.addRoundedRect(QRectF(0, 0, side, side), 5 * dpr, 5 * dpr);
             mask.fillPath(shape, Qt::black);
         }
-        covers_.insert(key, picture);
+        // What stands in for a file still being decoded is not kept.
+        if (found.pending.isEmpty()) covers_.insert(key, picture);
         return picture;
     }
 
 private:
+    void fileRead(const QString& path, bool ok) {
+        if (!waiting_.remove(path)) return;
+        if (!ok) failed_.insert(path);
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+    }
+
     TolviModel& model_;
     QList<LoopTrack> tracks_;
     int current_ = -1;
     bool playing_ = false;
     bool sounding_ = false;
     QHash<QString, QImage> covers_;
+    // Files being decoded for rows, and those that failed for this playlist.
+    QSet<QString> waiting_;
+    QSet<QString> failed_;
 };
 
 // ---- painting a row ----

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QSet>
+#include <QSignalSpy>
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
@@ -11,7 +12,10 @@
 #include "Core/SettingKeys.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/DezedEdire.h"
+#include "Shared/Sound/CoverArt.h"
 #include "tests/Linux/MiniPlayer/MiniPlayerFixture.h"
+#include "tests/Shared/Sound/CoverFixture.h"
+#include "tests/support/NotificationSteps.h"
 #include "tests/support/Shots.h"
 
 namespace tolvi {
@@ -200,6 +204,54 @@ TEST_F(MiniPlayerViewTest, LayoutsSwitchAtTheirHeightsAndShowTheirOwnPieces) {
     }
 }
 
+TEST_F(MiniPlayerViewTest, TheBarsCloseDotAndGripSlideInAndItsLeadingPaddingNarrows) {
+    open({300, 100});
+    ASSERT_EQ(view().layout(), Layout::bar);
+    const QColor cover = test::FlatArtwork::colorOf("cover-jazz_1");
+    // Where the thumbnail starts: its first column is the cover's colour (under
+    // the faint edge line), the one before it the darkened backdrop.
+    const auto thumbnailLeft = [&] {
+        const QImage shot = test::grab(*panel->window(), Qt::magenta);
+        for (int x = 0; x < 100; ++x) {
+            const QColor seen = test::pixel(shot, x, 50);
+            if (std::abs(seen.red() - cover.red()) < 20 &&
+                std::abs(seen.green() - cover.green()) < 20 &&
+                std::abs(seen.blue() - cover.blue()) < 20)
+                return x;
+        }
+        return -1;
+    };
+    EXPECT_EQ(thumbnailLeft(), 10);
+    EXPECT_LT(child("close")->geometry().right(), 0) << "out of sight to the leading side";
+
+    // Hovering: 6 px of padding, then the close dot's column (22 px) and 10 px.
+    hover(true);
+    EXPECT_EQ(child("close")->x(), 6);
+    EXPECT_EQ(thumbnailLeft(), 6 + 22 + 10);
+    test::saveShot(test::grab(*panel->window(), Qt::magenta), "miniplayer-bar-hovering");
+    hover(false);
+    EXPECT_EQ(thumbnailLeft(), 10);
+}
+
+// After a launch nothing restores a running phase's notification but the
+// activate step, which showing the mini player runs.
+TEST_F(MiniPlayerViewTest, ShowingItSchedulesTheRunningPhasesNotificationAgain) {
+    auto service = std::make_shared<test::FakeNotificationService>();
+    test::storeRunningFocus(*store, clock.now());
+    clock.advance(60);
+    model = makeModel([&](TolviModel::Services& s) { s.notifications = service; });
+    test::allowNotifications(*service);
+    ASSERT_TRUE(model->session().running());
+    ASSERT_TRUE(service->added.empty()) << "a launch schedules nothing by itself";
+
+    panel = std::make_unique<MiniPlayerPanel>(*model, *store, artwork.get());
+    panel->show({});
+    test::allowNotifications(*service);
+    ASSERT_EQ(service->added.size(), 1u);
+    EXPECT_EQ(service->added.front().end(), *model->session().ends);
+    EXPECT_TRUE(model->notificationsAllowed());
+}
+
 TEST_F(MiniPlayerViewTest, CoverTransportShowsOnlyWhileHoveringAndTheReadoutAlways) {
     open({300, 340});
     auto* play = child<MiniPressable>("play");
@@ -284,12 +336,15 @@ TEST_F(MiniPlayerViewTest, AccessibleNamesProgressValueAndNoGrips) {
 TEST_F(MiniPlayerViewTest, ALanguageChangeRebuildsTheTileButNotTheTitle) {
     open();
     hover(true);
-    MiniPlayer* before = &view();
+    // Marked, not compared by address: a new tile may take the old one's memory.
+    QPointer<MiniPlayer> before = &view();
+    before->setProperty("builtFor", "en");
     const QString title = panel->window()->windowTitle();
     EXPECT_EQ(title, "Mini Player");
     model->setLanguage(AppLanguage::ko);
     QCoreApplication::processEvents();
-    EXPECT_NE(&view(), before);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_FALSE(view().property("builtFor").isValid());
     EXPECT_FALSE(view().hovering()) << "hover starts over";
     EXPECT_EQ(name(child("close")), QString::fromUtf8("미니 플레이어 닫기"));
     EXPECT_EQ(name(child("openChrome")), QString::fromUtf8("Tolvi 열기"));
@@ -330,6 +385,7 @@ TEST_F(MiniPlayerViewTest, TheShippedDefaultCoverIsDrawn) {
     panel->show({});
     panel->window()->resize(300, 200);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(test::settleCovers());
     view().finishAnimations();
     const QImage shot = test::grab(*panel->window(), Qt::magenta);
     test::saveShot(shot, "miniplayer-card-default-cover");
@@ -426,6 +482,95 @@ TEST_F(MiniPlayerViewTest, PicturesOfTheThreeLayouts) {
         }
     }
     QApplication::setPalette(Appearance::palette(false));
+}
+
+// The mini player's covers through the sound views' lookup, with the store
+// on loopback: jazz_4 has no cover here, so its cover is the store's
+// thumbnail of the default one.
+class MiniPlayerCoverTest : public test::CoverFixture {
+protected:
+    void SetUp() override {
+        test::CoverFixture::SetUp();
+        test::warmUpFonts();
+    }
+    // The mini player in its cover layout on a model playing `track`, its
+    // covers settled.
+    std::unique_ptr<MiniPlayerPanel> open(TolviModel& model) {
+        auto panel = std::make_unique<MiniPlayerPanel>(model, *store);
+        panel->show({});
+        panel->window()->resize(300, 340);
+        QCoreApplication::processEvents();
+        panel->view()->finishAnimations();
+        return panel;
+    }
+    static CoverArt& sharp(MiniPlayerPanel& panel) {
+        return static_cast<SoundArtwork&>(panel.artwork()).art(false);
+    }
+    static bool settled(MiniPlayerPanel& panel) {
+        return QTest::qWaitFor(
+            [&] { return !sharp(panel).loading() && CoverCache::pending() == 0; }, 10000);
+    }
+    // The middle of the art panel, where the sharp cover lies.
+    static QColor artMiddle(MiniPlayerPanel& panel, const QString& shot) {
+        panel.view()->finishAnimations();
+        const QImage image = test::grab(*panel.window(), Qt::magenta);
+        test::saveShot(image, shot);
+        return test::pixel(image, 150, 140);
+    }
+};
+
+TEST_F(MiniPlayerCoverTest, TheStoresThumbnailIsFetchedAndCheckedLikeThePanes) {
+    const QByteArray good = jpeg(kRemote);
+    const struct {
+        const char* name;
+        QByteArray served;
+        CoverSource source;
+    } cases[] = {
+        {"checked", good, CoverSource::remote},
+        {"another-picture", jpeg(kBundle), CoverSource::fill},
+        {"cut-short", good.left(good.size() / 2), CoverSource::fill},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype asked = objectRequests().size();
+        serveThumbnail("cma-93234", c.served, good);
+        writeStore();
+        auto model = build("jazz", QString("jazz_4"));
+        auto panel = open(*model);
+        ASSERT_TRUE(settled(*panel));
+        EXPECT_EQ(sharp(*panel).source(), c.source);
+        EXPECT_EQ(objectRequests().size(), asked + 1) << "one request, none for the blurred layers";
+        const QColor middle =
+            artMiddle(*panel, QStringLiteral("miniplayer-store-cover-%1").arg(c.name));
+        const bool remote = std::abs(middle.blue() - kRemote.blue()) < 16 &&
+                            std::abs(middle.red() - kRemote.red()) < 16;
+        EXPECT_EQ(remote, c.source == CoverSource::remote) << middle.name().toStdString();
+        panel.reset();
+    }
+}
+
+TEST_F(MiniPlayerCoverTest, AThumbnailOnItsWayIsDroppedWhenTheTrackChanges) {
+    const QByteArray picture = jpeg(kRemote);
+    const QString object = serveThumbnail("cma-93234", picture);
+    writeStore();
+    test::LoopbackHttpServer::Response stall =
+        test::LoopbackHttpServer::Response::answer(200, picture);
+    stall.sendBytes = 100;
+    stall.stallAfterSending = true;
+    server.setResponse(object, stall);
+    QSignalSpy stalled(&server, &test::LoopbackHttpServer::stalled);
+    QSignalSpy left(&server, &test::LoopbackHttpServer::clientLeftEarly);
+
+    auto model = build("jazz", QString("jazz_4"));
+    auto panel = open(*model);
+    ASSERT_TRUE(stalled.count() > 0 || stalled.wait(5000));
+    EXPECT_TRUE(sharp(*panel).loading());
+    // Another track, while the panel is hidden: its own cover, and the request goes.
+    panel->hide();
+    model->selectTrack(model->playlist().at(0));
+    EXPECT_TRUE(left.count() > 0 || left.wait(5000));
+    ASSERT_TRUE(settled(*panel));
+    EXPECT_EQ(sharp(*panel).source(), CoverSource::bundle);
 }
 
 }  // namespace

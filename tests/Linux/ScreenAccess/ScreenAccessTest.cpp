@@ -9,6 +9,7 @@
 #include "Core/SettingKeys.h"
 #include "Linux/ScreenAccess/ScreenAccess.h"
 #include "Linux/ScreenAccess/ScreenAccessView.h"
+#include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Settings/FormSwitch.h"
 #include "Shared/Settings/SettingsForm.h"
 #include "Shared/Design/Appearance.h"
@@ -133,6 +134,31 @@ TEST_F(ScreenAccessTest, RequestMarksAskedAndPendingThenAsks) {
     EXPECT_FALSE(harness.store->contains(keys::detailsPending.key()));
     EXPECT_TRUE(model->detailsEnabled());
     EXPECT_EQ(stored(keys::details), std::optional<bool>(true));
+}
+
+// Turned on during a running focus phase, details reach the running record
+// from the next clock steps: the recorder is told at once.
+TEST_F(ScreenAccessTest, DetailsTurnedOnDuringAPhaseAreReadFromTheNextSteps) {
+    harness.workspace.setFront(FakeWorkspace::app("Editor"));
+    harness.capture.setWindow("Editor", "notes.txt");
+    harness.recognizer.answerWith({"First line"});
+    model->start();
+    const auto steps = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            harness.clock.advance(0.5);
+            model->tick();
+            for (int n = 0; n < 3; ++n) QCoreApplication::processEvents();
+        }
+    };
+    steps(4);
+    ASSERT_TRUE(model->activityRecorder().current());
+    EXPECT_TRUE(model->activityRecorder().current()->evidence.isEmpty());
+
+    ScreenAccess::enableDetails(*model, *harness.store);
+    steps(4);
+    ASSERT_TRUE(model->activityRecorder().current());
+    EXPECT_EQ(model->activityRecorder().current()->evidence,
+              QStringList{QString::fromUtf8("notes.txt · First line")});
 }
 
 TEST_F(ScreenAccessTest, SheetStepsByAskedAndGranted) {

@@ -103,6 +103,39 @@ TEST_F(MenuCommandsTest, TitlesAndStatesFollowTheSessionAndTheSound) {
     EXPECT_EQ(commands().startPause()->text(), "Pause Focus");
 }
 
+TEST_F(MenuCommandsTest, NextTrackAndStartOverDoWhatTheySay) {
+    initial.loop = "jazz";
+    initial.trackID = "jazz_1";
+    launch();
+    // Next Track while the sound is paused: the next track is chosen, and
+    // nothing starts to play.
+    ASSERT_FALSE(model->playing());
+    commands().nextTrack()->trigger();
+    settle();
+    EXPECT_EQ(model->session().trackID, std::optional<QString>("jazz_2"));
+    EXPECT_FALSE(model->playing());
+    EXPECT_FALSE(model->streamRequested());
+    EXPECT_TRUE(players.localRequests.isEmpty());
+    // While it plays, the next track plays on.
+    model->playAudio();
+    settle();
+    commands().nextTrack()->trigger();
+    settle();
+    EXPECT_EQ(model->session().trackID, std::optional<QString>("jazz_3"));
+    EXPECT_TRUE(model->playing());
+
+    // Start Over on a phase that has run a while: untouched again, a new run.
+    model->start();
+    clock.advance(90);
+    model->tick();
+    const QString id = model->session().id;
+    commands().startOver()->trigger();
+    EXPECT_FALSE(model->session().running());
+    EXPECT_EQ(model->session().left(clock.now()), model->session().duration);
+    EXPECT_NE(model->session().id, id);
+    EXPECT_EQ(commands().startPause()->text(), "Start Focus");
+}
+
 TEST_F(MenuCommandsTest, TheMenusInOrder) {
     launch();
     EXPECT_EQ(menuTitles(), (QStringList{"Tolvi", "View", "Focus"}));

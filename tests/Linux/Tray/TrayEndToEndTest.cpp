@@ -26,6 +26,7 @@
 #include "Linux/Tray/StatusNotifierItem.h"
 #include "Linux/Tray/SystemTrayItem.h"
 #include "Linux/Tray/TrayPanel.h"
+#include "Shared/Sound/CoverArt.h"
 #include "tests/Linux/Icons/IconsFixture.h"
 #include "tests/Linux/Tray/PrivateTrayBus.h"
 #include "tests/Linux/Tray/TrayFixture.h"
@@ -180,12 +181,14 @@ TEST_F(TrayEndToEndTest, ClicksOnTheIconOpenAndCloseThePanelAndItsCardActs) {
     // Next while paused, clicked on the real panel: new title, subtitle and
     // cover, and still no sound.
     LoopCard& card = panel.content().loopCard();
+    ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return !card.art().loading(); }, 5000));
     const QImage cover = card.cover();
     PaintedButton* next = card.nextButton();
     click(next->mapToGlobal(next->rect().center()));
     ASSERT_TRUE(
         PrivateTrayBus::waitFor([&] { return card.title() == QStringLiteral("Second Line"); }));
     EXPECT_EQ(card.subtitle(), QStringLiteral("Jazz"));
+    ASSERT_TRUE(PrivateTrayBus::waitFor([&] { return !card.art().loading(); }, 5000));
     EXPECT_NE(card.cover().pixelColor(30, 30), cover.pixelColor(30, 30));
     EXPECT_FALSE(model->playing());
     EXPECT_FALSE(model->streamRequested());

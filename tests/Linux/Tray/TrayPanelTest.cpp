@@ -19,8 +19,13 @@
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/PhasePicker.h"
 #include "Shared/Design/Theme.h"
+#include "Shared/Sound/Artwork.h"
+#include "Shared/Sound/CoverArt.h"
+#include "Shared/Sound/SoundPane.h"
 #include "tests/Linux/Icons/IconsFixture.h"
 #include "tests/Linux/Tray/TrayFixture.h"
+#include "tests/Shared/Sound/PaneFixture.h"
+#include "tests/support/NotificationSteps.h"
 #include "tests/support/QtPrinters.h"
 
 namespace tolvi::test {
@@ -298,9 +303,13 @@ TEST_F(TrayPanelTest, AChangedDigitSlidesUnlessMotionIsReduced) {
 TEST_F(TrayPanelTest, TheContentIsBuiltAfreshWhenTheLanguageChanges) {
     auto model = makeModel();
     TrayPanel panel(*model, {});
-    MenuBarContent* before = &panel.content();
+    // Marked, not compared by address: a new content may take the old one's memory.
+    QPointer<MenuBarContent> before = &panel.content();
+    before->setProperty("builtFor", "en");
     model->setLanguage(AppLanguage::ko);
-    EXPECT_NE(&panel.content(), before);
+    EXPECT_FALSE(panel.content().property("builtFor").isValid());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
     EXPECT_EQ(panel.content().openStudioButton().accessibleName(), QStringLiteral("Tolvi 열기"));
     EXPECT_EQ(panel.content().quitButton().accessibleName(), QStringLiteral("종료"));
 }
@@ -350,6 +359,26 @@ TEST_F(TrayPanelTest, HiddenItSkipsTheClockAndShownItIsUpToDateAtOnce) {
 
     model->setLanguage(AppLanguage::ko);
     EXPECT_FALSE(panel.content().live());
+}
+
+// After a launch nothing restores a running phase's notification but the
+// activate step, which opening the panel runs.
+TEST_F(TrayPanelTest, OpeningThePanelSchedulesTheRunningPhasesNotificationAgain) {
+    auto service = std::make_shared<FakeNotificationService>();
+    storeRunningFocus(*store, clock.now());
+    clock.advance(60);
+    auto model = makeModel([&](TolviModel::Services& s) { s.notifications = service; });
+    allowNotifications(*service);
+    ASSERT_TRUE(model->session().running());
+    ASSERT_TRUE(service->added.empty()) << "a launch schedules nothing by itself";
+
+    TrayPanel panel(*model, {});
+    panel.showBeside(QRect(600, 0, 24, 24));
+    allowNotifications(*service);
+    ASSERT_EQ(service->added.size(), 1u);
+    EXPECT_EQ(service->added.front().end(), *model->session().ends);
+    EXPECT_EQ(service->added.front().phase(), FocusPhase::focus);
+    EXPECT_TRUE(model->notificationsAllowed());
 }
 
 // ---- the now-playing card ----
@@ -415,6 +444,7 @@ TEST_F(LoopCardTest, EachSoundStateShowsItsTextsButtonsAndBackground) {
         auto model = build(QLatin1String(row.loop), row.track, row.onlyStreams);
         LoopCard card(*model, {});
         card.resize(264, 64);
+        ASSERT_TRUE(settleCovers());
         EXPECT_EQ(card.title(), QString::fromUtf8(row.title));
         EXPECT_EQ(card.subtitle(), QString::fromUtf8(row.subtitle));
         EXPECT_EQ(!card.nextButton()->isHidden(), row.next);
@@ -436,6 +466,7 @@ TEST_F(LoopCardTest, EachSoundStateShowsItsTextsButtonsAndBackground) {
 TEST_F(LoopCardTest, ATrackWithoutAnyPictureShowsTheSandFill) {
     auto model = build(QStringLiteral("lofi"), QStringLiteral("lofi_1"));
     LoopCard card(*model, {});
+    ASSERT_TRUE(settleCovers());
     EXPECT_TRUE(card.cover().isNull());
     const QImage shot = grabCard(card, QStringLiteral("tray-card-sand"));
     QColor sand = blend(Qt::white, DezedEdire::sand(), 0.3);
@@ -461,8 +492,10 @@ TEST_F(LoopCardTest, ABufferingStreamShowsPauseAndPressingItPauses) {
 TEST_F(LoopCardTest, NextWhilePausedChangesTitleSubtitleAndCoverWithoutSound) {
     auto model = build(QStringLiteral("jazz"), QStringLiteral("jazz_1"));
     LoopCard card(*model, {});
+    ASSERT_TRUE(settleCovers());
     const QImage before = card.cover();
     card.nextButton()->click();
+    ASSERT_TRUE(settleCovers());
     EXPECT_EQ(card.title(), QStringLiteral("Second Line"));
     EXPECT_EQ(card.subtitle(), QStringLiteral("Jazz"));
     EXPECT_NE(card.cover().pixelColor(30, 30), before.pixelColor(30, 30));
@@ -470,6 +503,56 @@ TEST_F(LoopCardTest, NextWhilePausedChangesTitleSubtitleAndCoverWithoutSound) {
     EXPECT_FALSE(model->streamRequested());
     EXPECT_TRUE(players.localRequests.isEmpty());
     EXPECT_TRUE(players.streamRequests.isEmpty());
+}
+
+// The card's cover is the sound pane's: found, trimmed and fetched alike.
+class CardCoverTest : public PaneFixture {};
+
+TEST_F(CardCoverTest, TheCardShowsThePanesCoverForAFramedCoverAndAStoreOnlyOne) {
+    // jazz_1's cover in a 3 px white frame, which the shared lookup cuts away;
+    // jazz_4 has no cover of its own here: the default one, only on the store.
+    const QColor blue(0x20, 0x3C, 0xA9);
+    QImage framed(200, 200, QImage::Format_RGB32);
+    framed.fill(Qt::white);
+    QPainter(&framed).fillRect(3, 3, 194, 194, blue);
+    shipCover("jazz_a", encode(framed, "JPG"));
+    serveThumbnail("cma-93234", jpeg(kRemote));
+    writeStore();
+
+    const struct {
+        const char* track;
+        QColor colour;
+        CoverSource source;
+    } cases[] = {{"jazz_1", blue, CoverSource::bundle}, {"jazz_4", kRemote, CoverSource::remote}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.track);
+        auto model = build("jazz", QString(c.track));
+        SoundPane pane(*model);
+        present(pane, {380, 620});
+        LoopCard card(*model, {});
+        card.resize(264, 64);
+        CoverArt& shared = pane.cover()->art();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !card.art().loading() && !shared.loading() && CoverCache::pending() == 0;
+            },
+            10000));
+        EXPECT_EQ(shared.source(), c.source);
+        EXPECT_EQ(card.art().source(), c.source);
+        EXPECT_EQ(card.cover(), shared.picture());
+
+        // What shows at the card's leading edge is the picture, not its frame,
+        // under the shade (black at 70 % there).
+        Backdrop backdrop(false, QSize(264, 64));
+        card.setParent(&backdrop);
+        card.setGeometry(0, 0, 264, 64);
+        const QImage shot = backdrop.grabImage();
+        card.setParent(nullptr);
+        saveShot(shot, QStringLiteral("tray-card-cover-%1").arg(c.track));
+        const qreal shade = 0.70 - 0.45 * 2 / 263.0;
+        EXPECT_TRUE(near(pixel(shot, 2, 32), blend(c.colour, Qt::black, shade), 10));
+    }
+    EXPECT_EQ(objectRequests().size(), 2) << "the pane and the card asked once each";
 }
 
 TEST_F(LoopCardTest, ChooseClosesThePanelOpensTheStudioThenAsksForTheLibrary) {

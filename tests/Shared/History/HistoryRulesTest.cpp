@@ -219,6 +219,19 @@ TEST(FlowTimeline, TickStepsAlignmentAndCap) {
         EXPECT_EQ(tick.toDateTime().time().minute(), 30);  // half past, in GMT
     }
     EXPECT_EQ(t.last(), at(kolkata, 2025, 1, 6, 12, 0));
+    // Two-hour ticks stand on even local hours, east and west of GMT alike
+    // (an offset counted the wrong way puts them on odd hours).
+    for (const QTimeZone& zone : {kolkata, QTimeZone("America/St_Johns")}) {
+        SCOPED_TRACE(zone.id().toStdString());
+        ASSERT_TRUE(zone.isValid());
+        t = FlowTimeline::ticks(at(zone, 2025, 1, 6, 9, 10), at(zone, 2025, 1, 6, 17, 0), zone);
+        ASSERT_EQ(t.size(), 4);
+        for (const Instant& tick : t) {
+            const QTime local = tick.toDateTime().toTimeZone(zone).time();
+            EXPECT_EQ(local.minute(), 0);
+            EXPECT_EQ(local.hour() % 2, 0) << local.hour();
+        }
+    }
 
     // A damaged record spanning fifty years stops at 100 ticks; no time, no ticks.
     EXPECT_EQ(FlowTimeline::ticks(ten, ten + 50 * 365.0 * 86400, utc).size(),

@@ -12,6 +12,7 @@
 #include "Shared/Design/Theme.h"
 #include "tests/Shared/Settings/SettingsFormFixture.h"
 #include "tests/support/FakeNotificationService.h"
+#include "tests/support/NotificationSteps.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 
@@ -136,6 +137,26 @@ TEST_F(SettingsFormTest, BreakPickerReconfiguresAnUntouchedBreakOnly) {
     EXPECT_EQ(model->session().duration, 600);
     click(f.autoBreakSwitch());
     EXPECT_TRUE(model->session().plan().autoBreak);
+}
+
+// The phase's notification says whether the break starts by itself: switching
+// that during a running focus phase asks for the notification anew.
+TEST_F(SettingsFormTest, AutomaticBreaksDuringAFocusPhaseRescheduleItsNotification) {
+    auto service = std::make_shared<FakeNotificationService>();
+    model = harness.makeModel([&](TolviModel::Services& s) { s.notifications = service; });
+    SettingsForm& f = open();
+    model->start();
+    allowNotifications(*service);
+    ASSERT_FALSE(service->added.empty());
+    EXPECT_FALSE(service->added.back().startsNext());
+    const size_t before = service->added.size();
+
+    click(f.autoBreakSwitch());
+    allowNotifications(*service);
+    ASSERT_EQ(service->added.size(), before + 1);
+    EXPECT_TRUE(service->added.back().startsNext());
+    EXPECT_EQ(service->added.back().end(), *model->session().ends);
+    EXPECT_EQ(service->added.back().next(), FocusPhase::rest);
 }
 
 TEST_F(SettingsFormTest, RefusedNotificationsStayOffWithTheStatusRow) {

@@ -8,6 +8,7 @@
 #include "Shared/Sound/CoverCache.h"
 #include "Shared/Design/DezedEdire.h"
 #include "tests/Shared/Sound/CoverFixture.h"
+#include "tests/Shared/Sound/HostileCovers.h"
 #include "tests/support/Shots.h"
 
 namespace tolvi {
@@ -15,6 +16,7 @@ namespace {
 
 using test::CoverFixture;
 using test::LoopbackHttpServer;
+using test::settleCovers;
 
 class ArtworkTest : public CoverFixture {
 protected:
@@ -92,6 +94,7 @@ TEST_F(ArtworkTest, NoTrackOrNoCoverMeansTheDefaultCoverInEverySource) {
         EXPECT_EQ(objectRequests(), QStringList{object});
         CoverArt queueRow(*model, false, true);
         queueRow.setTrack(std::nullopt);
+        EXPECT_TRUE(settleCovers());
         EXPECT_EQ(queueRow.source(), CoverSource::preview);
     }
     storeCover("cma-93234", jpeg(kLocal));
@@ -100,6 +103,7 @@ TEST_F(ArtworkTest, NoTrackOrNoCoverMeansTheDefaultCoverInEverySource) {
         auto model = build("jazz", std::nullopt);
         CoverArt art(*model, false, false);
         art.setTrack(std::nullopt);
+        EXPECT_TRUE(settleCovers());
         EXPECT_EQ(art.source(), CoverSource::local);
     }
     shipCover("cma-93234", jpeg(kBundle));
@@ -107,6 +111,7 @@ TEST_F(ArtworkTest, NoTrackOrNoCoverMeansTheDefaultCoverInEverySource) {
         auto model = build("jazz", std::nullopt);
         CoverArt art(*model, false, false);
         art.setTrack(uncovered);
+        EXPECT_TRUE(settleCovers());
         EXPECT_EQ(art.source(), CoverSource::bundle);
     }
     EXPECT_EQ(objectRequests().size(), 1);
@@ -170,9 +175,10 @@ TEST_F(ArtworkTest, OneRequestPerViewAndAddressCancelledWhenTheCoverChanges) {
     EXPECT_TRUE(art.loading());
     ASSERT_TRUE(stalled.wait(5000));
     art.setCoverName("jazz_a");
+    EXPECT_TRUE(left.count() > 0 || left.wait(5000));
+    EXPECT_TRUE(settleCovers());
     EXPECT_FALSE(art.loading());
     EXPECT_EQ(art.source(), CoverSource::bundle);
-    EXPECT_TRUE(left.count() > 0 || left.wait(5000));
 
     // A new view asks again.
     CoverArt another(*model, true, false);
@@ -191,16 +197,20 @@ TEST_F(ArtworkTest, ADamagedCoverIsReadOncePerChangeNeverPerPaint) {
     const int before = CoverCache::decodeCount();
     Artwork view(*model, tracks.at(0), true, true);
     view.resize(120, 120);
+    ASSERT_TRUE(settleCovers());
     const int afterShow = CoverCache::decodeCount();
     EXPECT_EQ(afterShow - before, 2);  // the damaged cover, then the preview
     for (int i = 0; i < 3; ++i) test::grab(view, Qt::black);
+    ASSERT_TRUE(settleCovers());
     EXPECT_EQ(CoverCache::decodeCount(), afterShow);
     EXPECT_EQ(view.art().source(), CoverSource::preview);
 
     // The next track (same cover) tries the file again, once; the preview is kept.
     view.setTrack(tracks.at(1));
+    ASSERT_TRUE(settleCovers());
     EXPECT_EQ(CoverCache::decodeCount(), afterShow + 1);
     Artwork fresh(*model, tracks.at(0), true, true);
+    ASSERT_TRUE(settleCovers());
     EXPECT_EQ(CoverCache::decodeCount(), afterShow + 2);
 
     // What shows is the preview, filling the view at its aspect.
@@ -222,6 +232,7 @@ TEST_F(ArtworkTest, AMissingCoverShowsSandAtThirtyPercentAndFitKeepsTheAspect) {
 
     Artwork missing(*model, std::nullopt, false, true);
     missing.resize(80, 80);
+    ASSERT_TRUE(settleCovers());
     const QImage sand = test::grab(missing, Qt::black);
     const QColor expected =
         QColor::fromRgbF(DezedEdire::sand().redF() * 0.3, DezedEdire::sand().greenF() * 0.3,
@@ -231,6 +242,7 @@ TEST_F(ArtworkTest, AMissingCoverShowsSandAtThirtyPercentAndFitKeepsTheAspect) {
     Artwork fitted(*model, std::nullopt, true, false);
     fitted.setCoverName("wide");
     fitted.resize(100, 100);
+    ASSERT_TRUE(settleCovers());
     const QImage fit = test::grab(fitted, Qt::black);
     expectColour(test::pixel(fit, 50, 50), kBundle);
     EXPECT_EQ(test::pixel(fit, 50, 10), QColor(Qt::black));  // letterboxed
@@ -238,6 +250,42 @@ TEST_F(ArtworkTest, AMissingCoverShowsSandAtThirtyPercentAndFitKeepsTheAspect) {
     filled.setCoverName("wide");
     filled.resize(100, 100);
     expectColour(test::pixel(test::grab(filled, Qt::black), 50, 10), kBundle);
+}
+
+// Covers are decoded off the main thread: until one is there the view shows
+// the preview, and a file no decoder should read leaves the preview in place.
+TEST_F(ArtworkTest, ThePreviewShowsWhileACoverIsDecodedAndAHostileCoverKeepsIt) {
+    shipCover("slow", test::hostile::progressiveJpeg(600, 100));
+    shipCover("svgz", test::hostile::gzip(test::hostile::svg(64)));
+    shipCover("endless", test::hostile::progressiveJpeg(300, 30'000));
+    for (const char* name : {"slow", "svgz", "endless"}) shipPreview(name, jpeg(kPreview));
+    writeStore();
+    auto model = build("jazz", std::nullopt);
+    // The previews are at hand, as the queue rows and the backdrop keep them.
+    for (const char* name : {"slow", "svgz", "endless"}) {
+        ASSERT_FALSE(
+            CoverCache::image(bundle.path() + "/assets/previews/" + name + ".jpg").isNull());
+    }
+
+    CoverArt art(*model, true, false);
+    QSignalSpy changes(&art, &CoverArt::changed);
+    art.setCoverName("slow");
+    // Back at once, the decode under way on another thread.
+    EXPECT_TRUE(art.loading());
+    EXPECT_EQ(art.source(), CoverSource::preview);
+    expectColour(art.picture().pixelColor(8, 8), kPreview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !art.loading(); }, 20000));
+    EXPECT_EQ(art.source(), CoverSource::bundle);
+    EXPECT_EQ(art.picture().size(), QSize(600, 600));
+    EXPECT_GE(changes.count(), 2);
+
+    for (const char* name : {"svgz", "endless"}) {
+        SCOPED_TRACE(name);
+        art.setCoverName(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !art.loading(); }, 5000));
+        EXPECT_EQ(art.source(), CoverSource::preview);
+        expectColour(art.picture().pixelColor(8, 8), kPreview);
+    }
 }
 
 }  // namespace

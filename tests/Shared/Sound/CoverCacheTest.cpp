@@ -3,11 +3,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include "Shared/Sound/CoverCache.h"
+#include "tests/Shared/Sound/HostileCovers.h"
 
 namespace tolvi {
 namespace {
@@ -120,12 +122,8 @@ QByteArray pngClaiming(quint32 w, quint32 h) {
     const qsizetype ihdr = bytes.indexOf("IHDR");
     qToBigEndian(w, bytes.data() + ihdr + 4);
     qToBigEndian(h, bytes.data() + ihdr + 8);
-    quint32 crc = 0xFFFFFFFF;
-    for (qsizetype i = ihdr; i < ihdr + 17; ++i) {
-        crc ^= quint8(bytes[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    qToBigEndian(~crc, bytes.data() + ihdr + 17);
+    qToBigEndian(test::hostile::crc32(QByteArrayView(bytes).sliced(ihdr, 17)),
+                 bytes.data() + ihdr + 17);
     return bytes;
 }
 
@@ -193,6 +191,75 @@ TEST_F(CoverFiles, DamagedFilesAreRefusedAndReadAgainAtTheNextRequest) {
     EXPECT_EQ(CoverCache::image(good).size(), QSize(200, 200));
     EXPECT_TRUE(CoverCache::contains(good));
     EXPECT_EQ(CoverCache::decodeCount(), before + 1);
+}
+
+// The name says nothing: only a JPEG or a PNG by its first bytes reaches a
+// decoder, so a compressed SVG that any reader would take is never read.
+TEST_F(CoverFiles, OnlyJpegAndPngAreDecodedWhateverTheFileIsCalled) {
+    const QByteArray svgz = test::hostile::gzip(test::hostile::svg(64));
+    {
+        // The fixture is a picture Qt would read, had it been asked.
+        QBuffer buffer;
+        buffer.setData(svgz);
+        buffer.open(QIODevice::ReadOnly);
+        if (QImageReader::supportedImageFormats().contains("svgz")) {
+            EXPECT_EQ(QImageReader(&buffer).read().size(), QSize(64, 64));
+        }
+    }
+    const QImage red = [] {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    }();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    } cases[] = {
+        {"svgz.jpg", svgz, false},
+        {"svg.jpg", test::hostile::svg(64), false},
+        {"bmp.jpg", encode(red, "BMP"), false},
+        {"ppm.jpg", encode(red, "PPM"), false},
+        {"png.jpg", encode(red, "PNG"), true},
+        {"jpeg.png", encode(red, "JPG"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_EQ(CoverCache::formatOf(c.bytes) != CoverCache::Format::unknown, c.decodes);
+        const QImage picture = CoverCache::image(write(c.name, c.bytes));
+        EXPECT_EQ(picture.isNull(), !c.decodes);
+        if (c.decodes) EXPECT_GT(picture.pixelColor(20, 20).red(), 245);
+    }
+}
+
+// Every scan of a progressive JPEG walks the whole picture again: a file of
+// endless empty scans is refused unread, a few hundred are borne, and a
+// decode out of time is given up.
+TEST_F(CoverFiles, AJpegOfEndlessScansIsRefusedAndAnOrdinaryProgressiveOneDecodes) {
+    const QByteArray ordinary = test::hostile::progressiveJpeg(300);
+    const CoverCache::JpegLayout layout = CoverCache::jpegLayout(ordinary);
+    EXPECT_TRUE(layout.complete);
+    EXPECT_GT(layout.scans, 1) << "Qt wrote it progressive";
+    EXPECT_LT(layout.scans, 20);
+    EXPECT_EQ(CoverCache::decode(ordinary).size(), QSize(300, 300));
+
+    const QByteArray borne = test::hostile::progressiveJpeg(300, 250);
+    EXPECT_EQ(CoverCache::jpegLayout(borne).scans, layout.scans + 250);
+    EXPECT_EQ(CoverCache::decode(borne).size(), QSize(300, 300));
+
+    // Endless scans of a picture small enough to decode in time all the same:
+    // the walk stops at the first scan past the limit, and nothing is decoded.
+    const QByteArray endless = test::hostile::progressiveJpeg(16, 30'000);
+    EXPECT_EQ(CoverCache::jpegLayout(endless).scans, CoverCache::kMaxJpegScans + 1);
+    EXPECT_TRUE(CoverCache::decode(endless).isNull());
+    EXPECT_TRUE(CoverCache::image(write("endless.jpg", endless)).isNull());
+
+    // No time left: given up, however ordinary the picture.
+    EXPECT_TRUE(CoverCache::decode(ordinary, 0).isNull());
+    // A picture larger than it is kept is decoded smaller by the decoder.
+    EXPECT_EQ(CoverCache::decode(encode(striped(3000, 1500), "JPG")).size(),
+              QSize(CoverCache::kMaxDecodedSide, CoverCache::kMaxDecodedSide / 2));
 }
 
 TEST_F(CoverFiles, LargePicturesAreKeptSmallAndTheCacheStaysUnderItsCapacity) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include "Core/MusicAsset.h"
 #include "Shared/Sound/CoverCache.h"
@@ -10,6 +11,12 @@
 #include "tests/support/SoundFixture.h"
 
 namespace tolvi::test {
+
+// Waits until no cover is read or decoded in the background any more and
+// what was read has reached the views.
+inline bool settleCovers(int milliseconds = 10000) {
+    return QTest::qWaitFor([] { return CoverCache::pending() == 0; }, milliseconds);
+}
 
 // A model over a bundle with covers and previews, a music folder with stored
 // covers and a loopback store that serves thumbnails and logs every request.

@@ -53,11 +53,14 @@ public:
         return nullptr;
     }
 
-    // Shows `widget` as a window of `size` and waits until it is laid out.
+    // Shows `widget` as a window of `size` and waits until it is laid out and
+    // its covers, decoded in the background, are there.
     static void present(QWidget& widget, QSize size) {
         widget.resize(size);
         widget.show();
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(settleCovers());
         QCoreApplication::processEvents();
     }
 };

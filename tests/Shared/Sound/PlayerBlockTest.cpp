@@ -4,12 +4,14 @@
 
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
+#include "Shared/Sound/Artwork.h"
 #include "Shared/Sound/FittedText.h"
 #include "Shared/Sound/PlayerBlock.h"
 #include "Shared/Sound/PlayerButton.h"
 #include "Shared/Sound/ScrubBar.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Sound/TrackProgress.h"
+#include "Shared/Design/Spring.h"
 #include "tests/Shared/Sound/PaneFixture.h"
 #include "tests/support/Shots.h"
 
@@ -224,6 +226,107 @@ TEST_F(PlayerBlockTest, AFocusRingShowsOnlyWhenTheKeyboardBringsFocus) {
     EXPECT_GT(ring.red(), idle.red() + 60);
     QTest::keyClick(next, Qt::Key_Return);
     EXPECT_EQ(sessionTrack(*model), "jazz_2");
+}
+
+// The queue button stands 8 px above the texts beside it, drawn whole with
+// its focus ring and taking clicks there too; the rest of that strip is the
+// cover area's.
+TEST_F(PlayerBlockTest, TheQueueButtonStandsHigherWholeWithItsRingAndActsAtItsTop) {
+    auto model = build("jazz", QString("jazz_1"));
+    auto view = pane(*model);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    PlayerBlock* block = view->player();
+    PlayerButton* queue = block->queueButton();
+    const auto inPane = [&](QWidget* w) { return w->mapTo(view.get(), QPoint(0, 0)); };
+    EXPECT_EQ(inPane(queue).y(), inPane(block->subtitle()).y() - PlayerBlock::kQueueLift);
+    EXPECT_EQ(inPane(queue).x() + queue->width(), view->width() - 12);
+    EXPECT_TRUE(block->rect().contains(queue->geometry()));
+    // The texts sit where they would without the lift: right under the cover area.
+    QWidget* coverArea = view->cover()->parentWidget();
+    EXPECT_EQ(inPane(block->subtitle()).y(), inPane(coverArea).y() + coverArea->height());
+
+    // Reached by Tab: the ring is whole, in a picture of the block and of the pane.
+    queue->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(queue->showsFocus());
+    const QColor backdrop(30, 30, 32);
+    const QImage shot = test::grab(*block, backdrop, 2);
+    test::saveShot(shot, "sound-player-block-queue-focus");
+    const QPoint at = queue->geometry().topLeft();
+    const qreal middle = at.x() + queue->width() / 2.0;
+    for (const QPointF ring :
+         {QPointF(middle, at.y() + 4.75), QPointF(middle, at.y() + queue->height() - 4.75),
+          QPointF(at.x() + 4.75, at.y() + queue->height() / 2.0)}) {
+        EXPECT_GT(test::pixel(shot, ring.x(), ring.y()).red(), backdrop.red() + 60)
+            << ring.x() << "," << ring.y();
+    }
+    const QImage paneShot = test::grab(*view, backdrop, 2);
+    test::saveShot(paneShot, "sound-pane-queue-focus");
+    const QPoint top = inPane(queue);
+    EXPECT_GT(test::pixel(paneShot, top.x() + queue->width() / 2.0, top.y() + 4.75).red(),
+              test::pixel(paneShot, top.x() + queue->width() / 2.0, top.y() + 1).red() + 40);
+
+    // A click in its top 8 px, as the window system delivers it, acts.
+    vorodudov::Setting<bool> flag(*store, vorodudov::keys::queueVisible);
+    const QPoint high = top + QPoint(queue->width() / 2, 3);
+    EXPECT_EQ(view->childAt(high), queue);
+    QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, high);
+    EXPECT_TRUE(flag.value());
+    // Beside the button the strip belongs to what lies under it, not to the block.
+    QWidget* beside = view->childAt(QPoint(60, top.y() + 3));
+    EXPECT_TRUE(beside == nullptr || !block->isAncestorOf(beside))
+        << beside->metaObject()->className();
+    EXPECT_NE(beside, block);
+}
+
+// How much dark ink the play button shows: its symbol, however drawn.
+double ink(PlayPauseButton& button) {
+    const QImage shot = test::grab(button, QColor(30, 30, 32));
+    double sum = 0;
+    const QPoint centre = button.rect().center();
+    for (int y = centre.y() - 12; y <= centre.y() + 12; ++y) {
+        for (int x = centre.x() - 12; x <= centre.x() + 12; ++x)
+            sum += 255 - qGray(shot.pixel(x, y));
+    }
+    return sum;
+}
+
+// Play and pause replace each other: the old symbol shrinks and fades out as
+// the new one grows in, on a spring; with motion reduced, at once.
+TEST_F(PlayerBlockTest, ThePlaySymbolIsReplacedStepByStepOrAtOnceWithMotionReduced) {
+    auto model = build("jazz", QString("jazz_1"));
+    auto view = pane(*model);
+    PlayPauseButton* play = view->player()->playButton();
+    const QImage playing = test::grab(*play, QColor(30, 30, 32));
+    const double playInk = ink(*play);
+
+    model->playAudio();
+    ASSERT_TRUE(play->pauses());
+    Spring* spring = play->replaceSpring();
+    ASSERT_EQ(spring->state(), QAbstractAnimation::Running);
+    spring->pause();
+    // The first step still shows play; then both fade through a lighter middle.
+    spring->setCurrentTime(0);
+    EXPECT_EQ(test::grab(*play, QColor(30, 30, 32)), playing);
+    double lightest = playInk;
+    for (int ms = 0; ms <= spring->duration(); ms += 10) {
+        spring->setCurrentTime(ms);
+        const qreal amount = play->replaceAmount();
+        if (amount > 0.45 && amount < 0.55) lightest = std::min(lightest, ink(*play));
+    }
+    spring->setCurrentTime(spring->duration());
+    EXPECT_EQ(play->replaceAmount(), 1);
+    const double pauseInk = ink(*play);
+    EXPECT_LT(lightest, 0.5 * std::min(playInk, pauseInk)) << "no step between the symbols";
+    const QImage pausing = test::grab(*play, QColor(30, 30, 32));
+    EXPECT_NE(pausing, playing);
+
+    // Motion reduced: the new symbol stands there at once.
+    motion(false);
+    model->pauseAudio();
+    EXPECT_FALSE(play->pauses());
+    EXPECT_EQ(play->replaceAmount(), 1);
+    EXPECT_EQ(test::grab(*play, QColor(30, 30, 32)), playing);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -191,10 +192,13 @@ TEST_F(StudioViewTest, ALanguageChangeRebuildsTheWorkspaceAndKeepsThePage) {
     auto view = makeView();
     view->resize(900, 660);
     view->setPage(StudioPage::history);
-    const QWidget* before = view->pageView();
+    // Marked, not compared by address: a new page may take the old one's memory.
+    QPointer<QWidget> before = view->pageView();
+    before->setProperty("builtFor", "en");
     model->setLanguage(vorodudov::AppLanguage::ko);
     EXPECT_EQ(view->page(), StudioPage::history);
-    EXPECT_NE(view->pageView(), before);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_FALSE(view->pageView()->property("builtFor").isValid());
     EXPECT_TRUE(qobject_cast<HistoryView*>(view->pageView()));
     EXPECT_EQ(view->pagePicker()->segment(0)->text(), "집중");
     EXPECT_EQ(view->pagePicker()->segment(1)->text(), "기록");
@@ -292,6 +296,25 @@ TEST_F(StudioViewTest, TheWindowInFrontRunsTheActivateStepAndLeavingItStores) {
     EXPECT_EQ(view->scenePhase(), ScenePhase::active);
     EXPECT_EQ(model->now(), harness.clock.now());
     EXPECT_TRUE(recorder.foreground());
+}
+
+// "Choose" in the tray card or the mini player asks for the library while no
+// studio window is open; the window shows it as soon as it opens.
+TEST_F(StudioViewTest, ALibraryAskedForWhileClosedShowsWhenTheWindowOpens) {
+    model->setShowLibrary(true);
+    auto view = showView();
+    ASSERT_TRUE(view->library());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view->library()));
+    EXPECT_TRUE(model->showLibrary());
+
+    // Hidden, the window closes it; asked again meanwhile, it comes back with the window.
+    view->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->library(); }));
+    model->setShowLibrary(true);
+    EXPECT_FALSE(view->library());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(view->library());
 }
 
 TEST_F(StudioViewTest, TheLibraryShowsWhileAskedAndAnyCloseEndsTheAsking) {
