@@ -77,6 +77,14 @@ bool tolvisOwn(const QStringList& parts, bool directory) {
     if (n == 1) return directory;
     // Tolvi's data folder, whole.
     if (is(1, "tolvi")) return n > 2 || directory;
+    // Tolvi's GNOME Shell extension, whole: the shell reads the front window for it.
+    if (is(1, "gnome-shell")) {
+        if (n == 2) return directory;
+        if (!is(2, "extensions")) return false;
+        if (n == 3) return directory;
+        if (!is(3, "tolvi@tolvi.app")) return false;
+        return n > 4 || directory;
+    }
     if (is(1, "applications")) {
         return n == 2
                    ? directory

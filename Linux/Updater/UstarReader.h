@@ -28,7 +28,8 @@ struct UstarEntry {
 // must not hold: links, devices, fifos, extended headers, absolute paths,
 // ".." or "." parts, any path that is not one of Tolvi's own files ("bin/tolvi",
 // "bin/libtolvi_*.so", "share/tolvi/…", its desktop entry, its icons under
-// "share/icons/hicolor/*/apps/") or a folder leading to one, the same path
+// "share/icons/hicolor/*/apps/", its GNOME Shell extension under
+// "share/gnome-shell/extensions/tolvi@tolvi.app/") or a folder leading to one, the same path
 // twice, a file where another member needs a folder, and members that run
 // past the end of the archive or past `limit` bytes.
 class UstarReader {

@@ -109,6 +109,9 @@ TEST(UpdateInstallerTest, anArchiveWithAnythingButTolvisOwnFilesIsRefusedWhole) 
         "bin/libtolvi_.so",
         "bin/libtolvi_ocr.so.1",
         "bin/modules/libtolvi_ocr.so",
+        "share/gnome-shell/extensions/other@example.org/extension.js",
+        "share/gnome-shell/extensions/tolvi@tolvi.app",
+        "share/gnome-shell/modes/tolvi.json",
     };
     const QByteArray folders[] = {"share/systemd/", "bin/modules/", "share/icons/hicolor/48x48/x/",
                                   "share/applications/sub/"};
@@ -147,6 +150,8 @@ TEST(UpdateInstallerTest, tolvisOwnFilesAndTheInstalledTreeAreAccepted) {
             .folder("share/icons/hicolor/48x48/apps/")
             .file("share/icons/hicolor/48x48/apps/app.tolvi.Tolvi.png", "x")
             .file("share/icons/hicolor/scalable/apps/app.tolvi.Tolvi.svg", "x")
+            .folder("share/gnome-shell/extensions/tolvi@tolvi.app/")
+            .file("share/gnome-shell/extensions/tolvi@tolvi.app/extension.js", "x")
             .finish();
     QBuffer buffer;
     buffer.setData(archive);

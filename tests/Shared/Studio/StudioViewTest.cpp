@@ -303,7 +303,8 @@ TEST_F(StudioViewTest, TheWindowInFrontRunsTheActivateStepAndLeavingItStores) {
 TEST_F(StudioViewTest, ALibraryAskedForWhileClosedShowsWhenTheWindowOpens) {
     model->setShowLibrary(true);
     auto view = showView();
-    ASSERT_TRUE(view->library());
+    // The sheet is placed once the window manager has put the window on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->library() != nullptr; }));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view->library()));
     EXPECT_TRUE(model->showLibrary());
 
@@ -314,7 +315,7 @@ TEST_F(StudioViewTest, ALibraryAskedForWhileClosedShowsWhenTheWindowOpens) {
     EXPECT_FALSE(view->library());
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    EXPECT_TRUE(view->library());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->library() != nullptr; }));
 }
 
 TEST_F(StudioViewTest, TheLibraryShowsWhileAskedAndAnyCloseEndsTheAsking) {
