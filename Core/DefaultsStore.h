@@ -54,6 +54,13 @@ public:
         std::chrono::milliseconds longestRetry{2000};
         // How long closing the store waits for writes still to be made.
         std::chrono::milliseconds closeWait{3000};
+        // Data values kept one JSON array element per row besides their whole
+        // value, so one damaged page of the file costs only what lies on it;
+        // and how many first elements of each are read. The rest stay in the
+        // file until the key is written again. Tolvi's history by default.
+        QHash<QString, qsizetype> lists;
+
+        Options();
     };
 
     explicit DefaultsStore(const QString& path, QObject* parent = nullptr);
@@ -109,6 +116,11 @@ public:
     bool waitForWrites(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Writes made and not committed yet.
     bool hasUnwrittenValues() const;
+    // Waits (at most `timeout`) for every write made so far, then closes the
+    // file, which moves its journal into it: the file alone then holds every
+    // value, as Tolvi ends without tearing anything down. Runs when the
+    // application quits; a later write opens the file again.
+    bool closeFile(std::chrono::milliseconds timeout);
 
 signals:
     // Emitted after a write that changed the value of `key`, and when a file
@@ -129,6 +141,8 @@ private:
     };
 
     void open();
+    // What memory keeps of a value read from the file: a list's first elements.
+    Value held(const QString& key, const Value& value) const;
     void write(const QString& key, Value value);
     void applyLateLoad();
 
