@@ -32,28 +32,40 @@ using namespace tolvi;
 
 namespace {
 
-// A record of a long detailed phase: 200 spans over eight applications, 60
-// counted titles and 100 lines of screen text, about 53 KB stored.
-FocusRecord detailedRecord(int n, Instant start) {
+// A record of `spans` stretches over `apps` applications, `titles` counted
+// titles and `lines` lines of screen text of `lineLength` letters.
+struct Shape {
+    int spans;
+    int apps;
+    int titles;
+    int lines;
+    int lineLength;
+};
+FocusRecord shapedRecord(int n, Instant start, const Shape& shape) {
     FocusRecord r(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0')), start);
     Instant t = start;
-    for (int i = 0; i < 200; ++i) {
-        r.credit(QStringLiteral("Application %1").arg(i % 8), t, t + 7.5);
+    for (int i = 0; i < shape.spans; ++i) {
+        r.credit(QStringLiteral("Application %1").arg(i % shape.apps), t, t + 7.5);
         t += 8.0;
     }
     r.titles.emplace();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < shape.titles; ++i) {
         r.titles->append(
             {QStringLiteral("Quarterly planning document, draft %1 of record %2").arg(i).arg(n),
              i + 1});
     }
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < shape.lines; ++i) {
         r.evidence << QStringLiteral("Recognized line %1 of record %2 · %3")
                           .arg(i)
                           .arg(n)
-                          .arg(QString(340, QChar(u'a' + i % 26)));
+                          .arg(QString(shape.lineLength, QChar(u'a' + i % 26)));
     }
     return r;
+}
+
+// A long detailed phase, about 53 KB stored.
+FocusRecord detailedRecord(int n, Instant start) {
+    return shapedRecord(n, start, {200, 8, 60, 100, 340});
 }
 
 QList<FocusRecord> detailedHistory() {
@@ -154,22 +166,10 @@ int probe(const QString& folder, bool details) {
 
 // ---- start-up with a stored history ----
 
-// A record of an ordinary phase: a dozen spans over four applications, ten
-// titles and a few lines of screen text, about 2 KB stored.
+// An ordinary phase: a dozen spans over four applications, ten titles and a
+// few lines of screen text, about 2 KB stored.
 FocusRecord ordinaryRecord(int n, Instant start) {
-    FocusRecord r(QStringLiteral("00000000-0000-4000-9000-%1").arg(n, 12, 10, QChar('0')), start);
-    Instant t = start;
-    for (int i = 0; i < 12; ++i) {
-        r.credit(QStringLiteral("Application %1").arg(i % 4), t, t + 120);
-        t += 125.0;
-    }
-    r.titles.emplace();
-    for (int i = 0; i < 10; ++i)
-        r.titles->append({QStringLiteral("Notes %1 · %2").arg(n).arg(i), i + 1});
-    for (int i = 0; i < 8; ++i)
-        r.evidence << QStringLiteral("Line %1 of record %2 ").arg(i).arg(n) +
-                          QString(80, QChar(u'x'));
-    return r;
+    return shapedRecord(n, start, {12, 4, 10, 8, 80});
 }
 
 // In the child: opens the store in `folder` and builds the model on it, as

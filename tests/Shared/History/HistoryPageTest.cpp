@@ -548,11 +548,10 @@ TEST_F(HistoryPage, RecordsThatArriveAfterThePageAreShown) {
     page->setTimeZone(pageZone());
     page->resize(700, 640);
     page->show();
-    if (!model->recordsLoaded()) {
-        EXPECT_EQ(blockNames(*page), (QStringList{"overview", "empty"}));
-        QSignalSpy arrived(model.get(), &TolviModel::recordsChanged);
-        ASSERT_TRUE(arrived.wait(5000));
-    }
+    ASSERT_FALSE(model->recordsLoaded());
+    EXPECT_EQ(blockNames(*page), (QStringList{"overview", "empty"}));
+    QSignalSpy arrived(model.get(), &TolviModel::recordsChanged);
+    ASSERT_TRUE(arrived.wait(5000));
     QApplication::processEvents();
     EXPECT_EQ(blockNames(*page), (QStringList{"overview", "days"}));
     EXPECT_GT(list().rowCount(), 2);
