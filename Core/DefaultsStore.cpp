@@ -311,44 +311,26 @@ int readListHead(sqlite3* db, const QString& key, qsizetype kept, QByteArray& ou
 int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
              QHash<QString, QByteArray>* unsplit = nullptr) {
     const bool listTable = !lists.isEmpty() && hasListTable(db);
-    QSet<QString> fromRows;
-    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
-        Query how(db, "SELECT kind, typeof(value) = 'text' FROM defaults WHERE key = ?1", it.key());
-        const int found = how.step();
-        if (found != SQLITE_ROW && found != SQLITE_DONE) return found;
-        const bool copy = found == SQLITE_ROW &&
-                          sqlite3_column_int(how.statement, 0) == int(Kind::Data) &&
-                          sqlite3_column_int(how.statement, 1) != 0;
-        bool rowsOnly = false;
-        if (found == SQLITE_DONE && listTable) {
-            Query any(db, "SELECT 1 FROM list_elements WHERE key = ?1 LIMIT 1", it.key());
-            rowsOnly = any.step() == SQLITE_ROW;
-        }
-        if (!listTable || (!copy && !rowsOnly)) continue;
-        QByteArray head;
-        if (const int rc = readListHead(db, it.key(), it.value(), head); rc != SQLITE_OK) {
-            return rc;
-        }
-        rows.insert(it.key(), Value{Kind::Data, head});
-        fromRows.insert(it.key());
-    }
-
+    // Data kept as text is a list's whole copy; its value is not read here
+    // (typeof() needs only the row's header).
     sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM defaults", -1, &select, nullptr);
-    // A list's whole copy is left on disk: its rows were read instead.
-    if (!fromRows.isEmpty()) {
-        sqlite3_finalize(select);
-        rc = sqlite3_prepare_v2(db,
+    int rc = sqlite3_prepare_v2(db,
                                 "SELECT key, kind, CASE WHEN kind = 4 AND typeof(value) = 'text' "
-                                "THEN NULL ELSE value END FROM defaults",
+                                "THEN NULL ELSE value END, kind = 4 AND typeof(value) = 'text' "
+                                "FROM defaults",
                                 -1, &select, nullptr);
-    }
+    QSet<QString> fromRows;
+    QSet<QString> seen;
     while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
         const QString key = columnText(select, 0);
         rc = SQLITE_OK;
-        if (fromRows.contains(key)) continue;
-        if (sqlite3_column_type(select, 2) == SQLITE_NULL &&
-            sqlite3_column_int(select, 1) == int(Kind::Data)) {
+        seen.insert(key);
+        const auto list = lists.constFind(key);
+        if (sqlite3_column_int(select, 3) != 0) {
+            if (list != lists.cend() && listTable) {
+                fromRows.insert(key);
+                continue;
+            }
             // Data kept as text by a list that is no longer kept row by row.
             Query whole(db, "SELECT kind, value FROM defaults WHERE key = ?1", key);
             if (whole.step() == SQLITE_ROW) {
@@ -358,7 +340,6 @@ int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
         }
         auto value = readValue(select, 1);
         if (!value) continue;
-        const auto list = lists.constFind(key);
         if (list != lists.cend() && value->kind == Kind::Data &&
             elementsOf(value->value.toByteArray())) {
             if (unsplit) unsplit->insert(key, value->value.toByteArray());
@@ -368,7 +349,22 @@ int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
         }
     }
     sqlite3_finalize(select);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (rc != SQLITE_DONE) return rc;
+
+    for (auto it = lists.cbegin(); listTable && it != lists.cend(); ++it) {
+        if (!fromRows.contains(it.key())) {
+            // Rows without their whole copy still make the list.
+            if (seen.contains(it.key())) continue;
+            Query any(db, "SELECT 1 FROM list_elements WHERE key = ?1 LIMIT 1", it.key());
+            if (any.step() != SQLITE_ROW) continue;
+        }
+        QByteArray head;
+        if (const int failed = readListHead(db, it.key(), it.value(), head); failed != SQLITE_OK) {
+            return failed;
+        }
+        rows.insert(it.key(), Value{Kind::Data, head});
+    }
+    return SQLITE_OK;
 }
 
 int readFile(sqlite3* db, const Lists& lists, Rows& rows) {
@@ -676,9 +672,10 @@ private:
     }
 
     // A list's rows: its old ones go, and a data value that is a whole array
-    // gets one row per element. Returns whether it did, so the whole value is
-    // marked as the list's copy.
-    int writeList(const QByteArray& key, const Job& job, bool& split) {
+    // gets one row for each of its first elements, as many as are read (the
+    // whole value holds the rest). Returns whether it did, so the whole value
+    // is marked as the list's copy.
+    int writeList(const QByteArray& key, qsizetype kept, const Job& job, bool& split) {
         split = false;
         sqlite3_bind_text(clearList_, 1, key.constData(), int(key.size()), SQLITE_STATIC);
         int rc = stepOnce(clearList_);
@@ -686,7 +683,7 @@ private:
         const QByteArray data = job.encoded ? *job.encoded : job.value->value.toByteArray();
         const auto elements = elementsOf(data);
         if (!elements) return rc;
-        for (qsizetype i = 0; rc == SQLITE_OK && i < elements->size(); ++i) {
+        for (qsizetype i = 0; rc == SQLITE_OK && i < std::min(kept, elements->size()); ++i) {
             const std::string_view element = (*elements)[i];
             sqlite3_bind_text(addElement_, 1, key.constData(), int(key.size()), SQLITE_STATIC);
             sqlite3_bind_int64(addElement_, 2, i);
@@ -746,7 +743,8 @@ private:
             // A list keeps its whole value too: what a version that reads
             // only that finds, and a second copy when a page of either fails.
             bool split = false;
-            if (options_.lists.contains(job.key)) rc = writeList(key, job, split);
+            if (const auto list = options_.lists.constFind(job.key); list != options_.lists.cend())
+                rc = writeList(key, *list, job, split);
             if (rc != SQLITE_OK) break;
             sqlite3_stmt* statement = job.value ? upsert_ : delete_;
             QByteArray keep;

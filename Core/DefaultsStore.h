@@ -54,10 +54,10 @@ public:
         std::chrono::milliseconds longestRetry{2000};
         // How long closing the store waits for writes still to be made.
         std::chrono::milliseconds closeWait{3000};
-        // Data values kept one JSON array element per row besides their whole
-        // value, so one damaged page of the file costs only what lies on it;
-        // and how many first elements of each are read. The rest stay in the
-        // file until the key is written again. Tolvi's history by default.
+        // Data values that are JSON arrays kept also one element per row, so
+        // one damaged page of the file costs no element; and how many first
+        // elements of each have rows and are read. The rest stay in the whole
+        // value until the key is written again. Tolvi's history by default.
         QHash<QString, qsizetype> lists;
 
         Options();

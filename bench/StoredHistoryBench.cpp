@@ -177,10 +177,12 @@ FocusRecord ordinaryRecord(int n, Instant start) {
 // the model is built (the main thread is free to paint), until its records
 // have arrived, the resident memory once settled, and the records held.
 int probeStart(const QString& folder) {
+    test::ModelHarness h;
+    h.store.reset();
     QElapsedTimer clock;
     clock.start();
-    test::ModelHarness h;
     h.store = std::make_unique<DefaultsStore>(folder + QStringLiteral("/defaults.sqlite3"));
+    const double opened = clock.nsecsElapsed() / 1e6;
     auto model = h.makeLoadingModel();
     const double built = clock.nsecsElapsed() / 1e6;
     while (!model->recordsLoaded())
@@ -189,7 +191,7 @@ int probeStart(const QString& folder) {
     settle(1500);
     h.store->waitForWrites();
     const auto [rss, peak] = bench::residentMemory();
-    std::printf("%.1f %.1f %.1f %.1f %lld\n", built, loaded, rss, peak,
+    std::printf("%.1f %.1f %.1f %.1f %.1f %lld\n", opened, built, loaded, rss, peak,
                 static_cast<long long>(model->records().size()));
     return 0;
 }
@@ -215,7 +217,7 @@ void reportStartWithHistory(const char* self) {
             store.setData(keys::records.key(), data);
             store.waitForWrites();
         }
-        QList<double> built, loaded, rss, peak;
+        QList<double> opened, built, loaded, rss, peak;
         QByteArray held;
         for (int run = 0; run < 3; ++run) {
             QProcess child;
@@ -223,17 +225,18 @@ void reportStartWithHistory(const char* self) {
                         {QStringLiteral("--probe-start"), folder.path()});
             child.waitForFinished(120'000);
             const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-            built << out.value(0).toDouble();
-            loaded << out.value(1).toDouble();
-            rss << out.value(2).toDouble();
-            peak << out.value(3).toDouble();
-            held = out.value(4);
+            opened << out.value(0).toDouble();
+            built << out.value(1).toDouble();
+            loaded << out.value(2).toDouble();
+            rss << out.value(3).toDouble();
+            peak << out.value(4).toDouble();
+            held = out.value(5);
         }
         std::printf(
-            "  %6d records (%.1f MiB stored): model built %.1f ms, records in %.1f ms, "
-            "%.1f MiB resident (peak %.1f), %s records held\n",
-            count, stored / 1048576.0, median(built), median(loaded), median(rss), median(peak),
-            held.constData());
+            "  %6d records (%.1f MiB stored): store open %.1f ms, model built %.1f ms, records "
+            "in %.1f ms, %.1f MiB resident (peak %.1f), %s records held\n",
+            count, stored / 1048576.0, median(opened), median(built), median(loaded), median(rss),
+            median(peak), held.constData());
     }
 }
 

@@ -709,7 +709,7 @@ TEST_F(DefaultsStoreTest, AStoreOfTheEarlierFormOpensWithAllItsRecords) {
             EXPECT_EQ(store.boolean("native.recording"), false);
             ASSERT_TRUE(store.waitForWrites());
         }
-        EXPECT_EQ(rowsOf(path(), "list_elements"), count);
+        EXPECT_EQ(rowsOf(path(), "list_elements"), std::min(count, 100));
         EXPECT_EQ(readAsEarlier(path(), "native.records"), whole);
         DefaultsStore again(path(), quick());
         EXPECT_EQ(storedHistory(again), kept);
