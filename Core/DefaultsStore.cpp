@@ -320,11 +320,9 @@ int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
                                 "FROM defaults",
                                 -1, &select, nullptr);
     QSet<QString> fromRows;
-    QSet<QString> seen;
     while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
         const QString key = columnText(select, 0);
         rc = SQLITE_OK;
-        seen.insert(key);
         const auto list = lists.constFind(key);
         if (sqlite3_column_int(select, 3) != 0) {
             if (list != lists.cend() && listTable) {
@@ -351,18 +349,14 @@ int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return rc;
 
-    for (auto it = lists.cbegin(); listTable && it != lists.cend(); ++it) {
-        if (!fromRows.contains(it.key())) {
-            // Rows without their whole copy still make the list.
-            if (seen.contains(it.key())) continue;
-            Query any(db, "SELECT 1 FROM list_elements WHERE key = ?1 LIMIT 1", it.key());
-            if (any.step() != SQLITE_ROW) continue;
-        }
+    // Rows without their whole copy are left over from a key that a Tolvi
+    // which knows only the whole copy removed: they are not read.
+    for (const QString& key : std::as_const(fromRows)) {
         QByteArray head;
-        if (const int failed = readListHead(db, it.key(), it.value(), head); failed != SQLITE_OK) {
+        if (const int failed = readListHead(db, key, lists.value(key), head); failed != SQLITE_OK) {
             return failed;
         }
-        rows.insert(it.key(), Value{Kind::Data, head});
+        rows.insert(key, Value{Kind::Data, head});
     }
     return SQLITE_OK;
 }

@@ -25,7 +25,10 @@ namespace vorodudov {
 // read-only) is kept and tried again until it can be. A file that another
 // program holds is never taken for a damaged one; a damaged file gives up
 // every row that still reads to a fresh store and is moved aside, never
-// deleted. The folder is private to the user (0700), the files too (0600):
+// deleted. A file that cannot be written (a read-only medium) is read with
+// its journal, never from an older view of it. The history is kept record
+// by record as well as whole (`Options::lists`), so one damaged page costs
+// no record. The folder is private to the user (0700), the files too (0600):
 // the store holds window titles and screen text.
 class DefaultsStore : public QObject {
     Q_OBJECT
