@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <cmath>
@@ -24,6 +25,7 @@
 #endif
 
 #include "Core/Json.h"
+#include "Core/SettingKeys.h"
 
 Q_LOGGING_CATEGORY(lcDefaults, "defaults")
 
@@ -34,6 +36,7 @@ namespace {
 using Value = DefaultsStore::Value;
 using Kind = DefaultsStore::Kind;
 using Rows = QHash<QString, Value>;
+using Lists = QHash<QString, qsizetype>;
 using SteadyClock = std::chrono::steady_clock;
 
 // A batch this large has its freed memory handed back to the system at once.
@@ -124,9 +127,10 @@ std::optional<Value> readValue(sqlite3_stmt* statement, int at) {
     }
 }
 
-// Binds `value` (or `data` for a data value made elsewhere) as parameter `at`.
+// Binds `value` (or `data` for a data value made elsewhere) as parameter `at`;
+// data `asText` is stored as text, which marks a list's whole copy.
 void bindValue(sqlite3_stmt* statement, int at, const Value& value, const QByteArray* data,
-               QByteArray& keep) {
+               QByteArray& keep, bool asText = false) {
     switch (value.kind) {
         case Kind::Boolean:
             sqlite3_bind_int64(statement, at, value.value.toBool() ? 1 : 0);
@@ -144,7 +148,11 @@ void bindValue(sqlite3_stmt* statement, int at, const Value& value, const QByteA
         case Kind::Data:
             keep = data ? *data : value.value.toByteArray();
             // A zero-length blob with no pointer would bind as NULL.
-            sqlite3_bind_blob(statement, at, keep.constData(), int(keep.size()), SQLITE_STATIC);
+            if (asText) {
+                sqlite3_bind_text(statement, at, keep.constData(), int(keep.size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_blob(statement, at, keep.constData(), int(keep.size()), SQLITE_STATIC);
+            }
             return;
     }
 }
@@ -185,6 +193,12 @@ int openFile(const QString& path, sqlite3** db, QString* error = nullptr) {
                      "CREATE TABLE IF NOT EXISTS defaults ("
                      " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
         }
+        if (rc == SQLITE_OK) {
+            rc = exec(*db,
+                      "CREATE TABLE IF NOT EXISTS list_elements ("
+                      " key TEXT NOT NULL, position INTEGER NOT NULL, value BLOB NOT NULL,"
+                      " PRIMARY KEY (key, position)) WITHOUT ROWID");
+        }
         if (rc == SQLITE_OK) rc = checkIntegrity(*db);
     }
     if (rc != SQLITE_OK) {
@@ -194,39 +208,261 @@ int openFile(const QString& path, sqlite3** db, QString* error = nullptr) {
     return rc;
 }
 
-int readRows(sqlite3* db, Rows& rows) {
+QString columnText(sqlite3_stmt* statement, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+// One statement with `key` bound as its first parameter.
+struct Query {
+    Query(sqlite3* db, const char* sql, const QString& key) : key_(key.toUtf8()) {
+        rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, key_.constData(), int(key_.size()), SQLITE_STATIC);
+        }
+    }
+    ~Query() { sqlite3_finalize(statement); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    // SQLITE_ROW, SQLITE_DONE or the failure.
+    int step() { return rc = rc == SQLITE_OK || rc == SQLITE_ROW ? sqlite3_step(statement) : rc; }
+
+    sqlite3_stmt* statement = nullptr;
+    int rc = SQLITE_OK;
+
+private:
+    QByteArray key_;
+};
+
+bool hasListTable(sqlite3* db) {
+    sqlite3_stmt* find = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                           "name = 'list_elements'",
+                           -1, &find, nullptr) == SQLITE_OK) {
+        found = sqlite3_step(find) == SQLITE_ROW;
+    }
+    sqlite3_finalize(find);
+    return found;
+}
+
+// The texts of a data value's array elements, or nothing when it is not a
+// whole array of non-empty elements (then it is kept as it is).
+std::optional<QList<std::string_view>> elementsOf(const QByteArray& data) {
+    QList<std::string_view> elements;
+    if (!json::splitArray(std::string_view(data.constData(), size_t(data.size())), elements)) {
+        return std::nullopt;
+    }
+    for (std::string_view element : elements) {
+        if (element.empty()) return std::nullopt;
+    }
+    return elements;
+}
+
+QByteArray joined(const QList<QByteArray>& elements) {
+    qsizetype size = 2 + std::max<qsizetype>(0, elements.size() - 1);
+    for (const QByteArray& element : elements) size += element.size();
+    QByteArray out;
+    out.reserve(size);
+    out.append('[');
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (i > 0) out.append(',');
+        out.append(elements[i]);
+    }
+    out.append(']');
+    return out;
+}
+
+// A list's value as the store keeps it in memory: its first `kept` elements.
+Value headOf(const Value& value, qsizetype kept) {
+    if (value.kind != Kind::Data) return value;
+    const QByteArray data = value.value.toByteArray();
+    const auto elements = elementsOf(data);
+    if (!elements || elements->size() <= kept) return value;
+    QList<QByteArray> head;
+    head.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i) {
+        head.append(QByteArray((*elements)[i].data(), qsizetype((*elements)[i].size())));
+    }
+    return Value{Kind::Data, joined(head)};
+}
+
+// The first `kept` elements of a list kept row by row.
+int readListHead(sqlite3* db, const QString& key, qsizetype kept, QByteArray& out) {
+    Query select(db, "SELECT value FROM list_elements WHERE key = ?1 ORDER BY position LIMIT ?2",
+                 key);
+    if (select.rc == SQLITE_OK) sqlite3_bind_int64(select.statement, 2, kept);
+    QList<QByteArray> elements;
+    while (select.step() == SQLITE_ROW) {
+        elements.append(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(select.statement, 0)),
+                       sqlite3_column_bytes(select.statement, 0)));
+    }
+    if (select.rc != SQLITE_DONE) return select.rc;
+    out = joined(elements);
+    return SQLITE_OK;
+}
+
+// Every row of the file. A list kept row by row is read from its rows, only
+// its first elements; its whole copy under its key is not read. A list that
+// an earlier version stored whole is read whole, and goes to `unsplit` so it
+// can be written row by row.
+int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
+             QHash<QString, QByteArray>* unsplit = nullptr) {
+    const bool listTable = !lists.isEmpty() && hasListTable(db);
+    // Data kept as text is a list's whole copy; its value is not read here
+    // (typeof() needs only the row's header).
     sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM defaults", -1, &select, nullptr);
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT key, kind, CASE WHEN kind = 4 AND typeof(value) = 'text' "
+                                "THEN NULL ELSE value END, kind = 4 AND typeof(value) = 'text' "
+                                "FROM defaults",
+                                -1, &select, nullptr);
+    QSet<QString> fromRows;
     while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-        const QString key =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                              sqlite3_column_bytes(select, 0));
-        if (auto value = readValue(select, 1)) rows.insert(key, std::move(*value));
+        const QString key = columnText(select, 0);
         rc = SQLITE_OK;
+        const auto list = lists.constFind(key);
+        if (sqlite3_column_int(select, 3) != 0) {
+            if (list != lists.cend() && listTable) {
+                fromRows.insert(key);
+                continue;
+            }
+            // Data kept as text by a list that is no longer kept row by row.
+            Query whole(db, "SELECT kind, value FROM defaults WHERE key = ?1", key);
+            if (whole.step() == SQLITE_ROW) {
+                if (auto value = readValue(whole.statement, 0)) rows.insert(key, std::move(*value));
+            }
+            continue;
+        }
+        auto value = readValue(select, 1);
+        if (!value) continue;
+        if (list != lists.cend() && value->kind == Kind::Data &&
+            elementsOf(value->value.toByteArray())) {
+            if (unsplit) unsplit->insert(key, value->value.toByteArray());
+            rows.insert(key, headOf(*value, *list));
+        } else {
+            rows.insert(key, std::move(*value));
+        }
     }
     sqlite3_finalize(select);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (rc != SQLITE_DONE) return rc;
+
+    // Rows without their whole copy are left over from a key that a Tolvi
+    // which knows only the whole copy removed: they are not read.
+    for (const QString& key : std::as_const(fromRows)) {
+        QByteArray head;
+        if (const int failed = readListHead(db, key, lists.value(key), head); failed != SQLITE_OK) {
+            return failed;
+        }
+        rows.insert(key, Value{Kind::Data, head});
+    }
+    return SQLITE_OK;
+}
+
+int readFile(sqlite3* db, const Lists& lists, Rows& rows) {
+    int rc = checkIntegrity(db);
+    if (rc == SQLITE_OK) rc = readRows(db, rows, lists);
+    if (rc != SQLITE_OK) rows.clear();
+    return rc;
 }
 
 // What a file that cannot be opened for writing (a read-only medium) holds,
-// read as it stands.
-int readSnapshot(const QString& path, Rows& rows) {
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
-                           "?mode=ro&immutable=1";
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(uri.constData(), &db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) rc = checkIntegrity(db);
-    if (rc == SQLITE_OK) rc = readRows(db, rows);
-    closeDatabase(db);
-    return rc;
+// read faithfully: with its journal, which holds the newest values while the
+// file has not been checkpointed. Without a journal index ("-shm") beside it
+// and no right to make one, SQLite cannot read the journal in place, so the
+// file and its journal are read from a private copy. Never `immutable` while
+// a journal has content: that reads an old view.
+int readSnapshot(const QString& path, const Lists& lists, Rows& rows) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto openReadOnly = [&](const QByteArray& options) {
+        const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded() + options;
+        sqlite3* db = nullptr;
+        int rc =
+            sqlite3_open_v2(uri.constData(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) rc = readFile(db, lists, rows);
+        closeDatabase(db);
+        return rc;
+    };
+    int rc = openReadOnly("?mode=ro");
+    if (rc == SQLITE_OK || isDamage(rc)) return rc;
+
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) runtime = QDir::tempPath();
+    QTemporaryDir aside(runtime + QStringLiteral("/tolvi-store-XXXXXX"));
+    if (aside.isValid()) {
+        const QString copy = aside.filePath(QStringLiteral("defaults.sqlite3"));
+        bool copied = QFile::copy(absolute, copy);
+        const QString wal = absolute + QStringLiteral("-wal");
+        if (copied && QFileInfo::exists(wal))
+            copied = QFile::copy(wal, copy + QStringLiteral("-wal"));
+        if (copied) {
+            sqlite3* db = nullptr;
+            rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (rc == SQLITE_OK) rc = readFile(db, lists, rows);
+            closeDatabase(db);
+            if (rc == SQLITE_OK || isDamage(rc)) return rc;
+        }
+    }
+    if (QFileInfo(absolute + QStringLiteral("-wal")).size() > 0) return SQLITE_CANTOPEN;
+    // No journal: the file alone holds every value.
+    return openReadOnly("?mode=ro&immutable=1");
+}
+
+// How far past the last position it could list a damaged list is searched.
+constexpr qint64 kListProbe = 1000;
+
+// Every element of a list kept row by row that still reads, in order; the
+// positions are listed from both ends and the gap between is tried one by
+// one, so one bad page costs only the elements on it.
+std::optional<QByteArray> salvageList(sqlite3* db, const QString& key) {
+    QList<qint64> positions;
+    qint64 lastFromStart = -1;
+    std::optional<qint64> lastFromEnd;
+    {
+        Query list(db, "SELECT position FROM list_elements WHERE key = ?1 ORDER BY position ASC",
+                   key);
+        while (list.step() == SQLITE_ROW) {
+            positions.append(lastFromStart = sqlite3_column_int64(list.statement, 0));
+        }
+    }
+    {
+        Query list(db, "SELECT position FROM list_elements WHERE key = ?1 ORDER BY position DESC",
+                   key);
+        while (list.step() == SQLITE_ROW) {
+            positions.append(*(lastFromEnd = sqlite3_column_int64(list.statement, 0)));
+        }
+    }
+    const qint64 probeEnd = lastFromEnd ? *lastFromEnd : lastFromStart + 1 + kListProbe;
+    for (qint64 at = lastFromStart + 1; at < probeEnd; ++at) positions.append(at);
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+
+    QList<QByteArray> elements;
+    Query one(db, "SELECT value FROM list_elements WHERE key = ?1 AND position = ?2", key);
+    if (one.rc != SQLITE_OK) return std::nullopt;
+    for (const qint64 at : std::as_const(positions)) {
+        sqlite3_reset(one.statement);
+        sqlite3_bind_int64(one.statement, 2, at);
+        if (sqlite3_step(one.statement) == SQLITE_ROW) {
+            elements.append(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(one.statement, 0)),
+                           sqlite3_column_bytes(one.statement, 0)));
+        }
+    }
+    if (elements.isEmpty()) return std::nullopt;
+    return joined(elements);
 }
 
 // Every row of a damaged file that still reads. The keys are listed from
 // both ends of the table, so one bad page costs only the rows it holds; then
 // each row is read on its own, so a row whose value lies on a bad page costs
-// only itself.
-Rows salvage(const QString& path) {
+// only itself. A list kept row by row has two copies, its whole value and its
+// rows: the whole one when it still reads, else every row that does.
+Rows salvage(const QString& path, const Lists& lists) {
     Rows rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(fileName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -261,6 +497,14 @@ Rows salvage(const QString& path) {
         }
     }
     sqlite3_finalize(one);
+    if (hasListTable(db)) {
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+            if (rows.contains(it.key())) continue;
+            if (auto list = salvageList(db, it.key())) {
+                rows.insert(it.key(), Value{Kind::Data, std::move(*list)});
+            }
+        }
+    }
     closeDatabase(db);
     return rows;
 }
@@ -347,6 +591,21 @@ public:
         return true;
     }
 
+    // On the owner's thread: once every write made so far has committed, the
+    // writer closes the file; closing the last connection moves the journal
+    // into the file. A later write opens it again.
+    bool closeFile(SteadyClock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t target = ++closesAsked_;
+        wake_.notify_all();
+        while (closesDone_ < target) {
+            const auto now = SteadyClock::now();
+            if (now >= deadline) return false;
+            written_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)));
+        }
+        return true;
+    }
+
     std::optional<Rows> takeLateRows() {
         std::lock_guard lock(mutex_);
         return std::exchange(lateRows_, std::nullopt);
@@ -383,13 +642,50 @@ private:
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
             -1, &upsert_, nullptr);
         sqlite3_prepare_v2(db_, "DELETE FROM defaults WHERE key = ?1", -1, &delete_, nullptr);
+        sqlite3_prepare_v2(db_, "DELETE FROM list_elements WHERE key = ?1", -1, &clearList_,
+                           nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO list_elements(key, position, value) VALUES(?1, ?2, ?3)", -1,
+                           &addElement_, nullptr);
     }
 
     void closeDb() {
-        sqlite3_finalize(upsert_);
-        sqlite3_finalize(delete_);
-        upsert_ = delete_ = nullptr;
+        for (sqlite3_stmt** statement : {&upsert_, &delete_, &clearList_, &addElement_}) {
+            sqlite3_finalize(*statement);
+            *statement = nullptr;
+        }
         closeDatabase(db_);
+    }
+
+    static int stepOnce(sqlite3_stmt* statement) {
+        int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return rc;
+    }
+
+    // A list's rows: its old ones go, and a data value that is a whole array
+    // gets one row for each of its first elements, as many as are read (the
+    // whole value holds the rest). Returns whether it did, so the whole value
+    // is marked as the list's copy.
+    int writeList(const QByteArray& key, qsizetype kept, const Job& job, bool& split) {
+        split = false;
+        sqlite3_bind_text(clearList_, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+        int rc = stepOnce(clearList_);
+        if (rc != SQLITE_OK || !job.value || job.value->kind != Kind::Data) return rc;
+        const QByteArray data = job.encoded ? *job.encoded : job.value->value.toByteArray();
+        const auto elements = elementsOf(data);
+        if (!elements) return rc;
+        for (qsizetype i = 0; rc == SQLITE_OK && i < std::min(kept, elements->size()); ++i) {
+            const std::string_view element = (*elements)[i];
+            sqlite3_bind_text(addElement_, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(addElement_, 2, i);
+            sqlite3_bind_blob(addElement_, 3, element.data(), int(element.size()), SQLITE_STATIC);
+            rc = stepOnce(addElement_);
+        }
+        split = rc == SQLITE_OK;
+        return rc;
     }
 
     // On the writer thread: a connection that can take writes. A file that
@@ -412,7 +708,7 @@ private:
         }
         if (loaded) return SQLITE_OK;
         Rows rows;
-        rc = readRows(db_, rows);
+        rc = readRows(db_, rows, options_.lists);
         if (rc != SQLITE_OK) {
             reopen_ = true;
             return rc;
@@ -438,18 +734,22 @@ private:
         for (qsizetype i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
             const Job& job = batch[i];
             const QByteArray key = job.key.toUtf8();
+            // A list keeps its whole value too: what a version that reads
+            // only that finds, and a second copy when a page of either fails.
+            bool split = false;
+            if (const auto list = options_.lists.constFind(job.key); list != options_.lists.cend())
+                rc = writeList(key, *list, job, split);
+            if (rc != SQLITE_OK) break;
             sqlite3_stmt* statement = job.value ? upsert_ : delete_;
             QByteArray keep;
             sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_STATIC);
             if (job.value) {
                 sqlite3_bind_int(statement, 2, int(job.value->kind));
-                bindValue(statement, 3, *job.value, job.encoded ? &*job.encoded : nullptr, keep);
+                bindValue(statement, 3, *job.value, job.encoded ? &*job.encoded : nullptr, keep,
+                          split);
                 if (job.value->kind == Kind::Data && !job.encoded) bytes += keep.size();
             }
-            rc = sqlite3_step(statement);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
+            rc = stepOnce(statement);
         }
         if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
         if (rc != SQLITE_OK) {
@@ -472,12 +772,21 @@ private:
         for (;;) {
             // A file not read yet is tried again even with nothing to write.
             wake_.wait(lock, [&] {
-                return stopping_ ||
-                       (!awaitingMerge_ && (!queue_.isEmpty() || !batch.isEmpty() || !loaded_));
+                return stopping_ || (!awaitingMerge_ && (!queue_.isEmpty() || !batch.isEmpty() ||
+                                                         !loaded_ || closesDone_ != closesAsked_));
             });
             const bool work = !queue_.isEmpty() || !batch.isEmpty();
             if (stopping_ && (!work || SteadyClock::now() >= stopBy_)) break;
             if (awaitingMerge_) continue;
+            if (!work && closesDone_ != closesAsked_) {
+                const std::uint64_t asked = closesAsked_;
+                lock.unlock();
+                closeDb();
+                lock.lock();
+                closesDone_ = asked;
+                written_.notify_all();
+                continue;
+            }
             for (Job& job : queue_) replaceOrAppend(batch, std::move(job));
             queue_.clear();
             batchMade = made_;
@@ -532,6 +841,8 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* clearList_ = nullptr;
+    sqlite3_stmt* addElement_ = nullptr;
     bool reopen_ = false;
     QString lastError_;
 
@@ -541,6 +852,8 @@ private:
     QList<Job> queue_;
     std::uint64_t made_ = 0;
     std::uint64_t committed_ = 0;
+    std::uint64_t closesAsked_ = 0;
+    std::uint64_t closesDone_ = 0;
     bool loaded_;
     bool awaitingMerge_ = false;
     std::optional<Rows> lateRows_;
@@ -550,6 +863,8 @@ private:
 };
 
 // ---- the store ----
+
+DefaultsStore::Options::Options() : lists{{keys::records.key(), keys::recordsKept}} {}
 
 DefaultsStore::DefaultsStore(const QString& path, QObject* parent)
     : DefaultsStore(path, Options(), parent) {}
@@ -561,7 +876,7 @@ DefaultsStore::DefaultsStore(const QString& path, const Options& options, QObjec
     // has to write goes out before the event loop ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this,
-                [this] { waitForWrites(options_.closeWait); });
+                [this] { closeFile(options_.closeWait); });
     }
 }
 
@@ -587,14 +902,17 @@ void DefaultsStore::open() {
     }
     sqlite3* db = nullptr;
     Rows rows;
+    // Lists an earlier version stored whole, to be written row by row.
+    QHash<QString, QByteArray> unsplit;
     int rc = SQLITE_OK;
     const auto deadline = SteadyClock::now() + options_.openWait;
     for (bool told = false;; QThread::msleep(50)) {
         rc = openFile(path_, &db);
-        if (rc == SQLITE_OK) rc = readRows(db, rows);
+        if (rc == SQLITE_OK) rc = readRows(db, rows, options_.lists, &unsplit);
         if (rc == SQLITE_OK) break;
         closeDatabase(db);
         rows.clear();
+        unsplit.clear();
         // Another program holds the file: it is busy, not damaged.
         if (!isBusy(rc) || SteadyClock::now() >= deadline) break;
         if (!told) qCInfo(lcDefaults) << "The defaults store" << path_ << "is busy; waiting";
@@ -607,7 +925,7 @@ void DefaultsStore::open() {
                               << "stays busy; Tolvi starts on defaults and reads it once it frees";
         loaded_ = false;
     } else if (isDamage(rc)) {
-        rows = salvage(path_);
+        rows = salvage(path_, options_.lists);
         qCWarning(lcDefaults) << "The defaults store" << path_ << "is damaged;" << rows.size()
                               << "values could still be read";
         movedAside_ = [this] {
@@ -641,13 +959,14 @@ void DefaultsStore::open() {
                   "it can be",
                   qUtf8Printable(path_), sqlite3_errstr(rc));
         Rows snapshot;
-        if (readSnapshot(path_, snapshot) == SQLITE_OK) {
+        if (readSnapshot(path_, options_.lists, snapshot) == SQLITE_OK) {
             rows = std::move(snapshot);
         } else {
             loaded_ = false;
         }
     }
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) values_.insert(it.key(), {*it, {}});
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        values_.insert(it.key(), {held(it.key(), *it), {}});
     writer_ = std::make_unique<Writer>(path_, db, loaded_, options_, this);
     // What still read in the damaged file goes into the fresh one.
     if (salvaged) {
@@ -655,6 +974,14 @@ void DefaultsStore::open() {
             writer_->add({it.key(), *it, {}, {}});
         }
     }
+    for (auto it = unsplit.cbegin(); it != unsplit.cend(); ++it) {
+        writer_->add({it.key(), Value{Kind::Data, it.value()}, {}, {}});
+    }
+}
+
+DefaultsStore::Value DefaultsStore::held(const QString& key, const Value& value) const {
+    const auto list = options_.lists.constFind(key);
+    return list == options_.lists.cend() ? value : headOf(value, *list);
 }
 
 void DefaultsStore::applyLateLoad() {
@@ -833,6 +1160,11 @@ void DefaultsStore::remove(const QString& key) {
 
 bool DefaultsStore::waitForWrites(std::chrono::milliseconds timeout) {
     return writer_->waitUntilWritten(SteadyClock::now() + timeout);
+}
+
+bool DefaultsStore::closeFile(std::chrono::milliseconds timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    return writer_->waitUntilWritten(deadline) && writer_->closeFile(deadline);
 }
 
 bool DefaultsStore::hasUnwrittenValues() const {

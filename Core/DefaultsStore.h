@@ -25,7 +25,10 @@ namespace vorodudov {
 // read-only) is kept and tried again until it can be. A file that another
 // program holds is never taken for a damaged one; a damaged file gives up
 // every row that still reads to a fresh store and is moved aside, never
-// deleted. The folder is private to the user (0700), the files too (0600):
+// deleted. A file that cannot be written (a read-only medium) is read with
+// its journal, never from an older view of it. The history is kept record
+// by record as well as whole (`Options::lists`), so one damaged page costs
+// no record. The folder is private to the user (0700), the files too (0600):
 // the store holds window titles and screen text.
 class DefaultsStore : public QObject {
     Q_OBJECT
@@ -54,6 +57,13 @@ public:
         std::chrono::milliseconds longestRetry{2000};
         // How long closing the store waits for writes still to be made.
         std::chrono::milliseconds closeWait{3000};
+        // Data values that are JSON arrays kept also one element per row, so
+        // one damaged page of the file costs no element; and how many first
+        // elements of each have rows and are read. The rest stay in the whole
+        // value until the key is written again. Tolvi's history by default.
+        QHash<QString, qsizetype> lists;
+
+        Options();
     };
 
     explicit DefaultsStore(const QString& path, QObject* parent = nullptr);
@@ -109,6 +119,11 @@ public:
     bool waitForWrites(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Writes made and not committed yet.
     bool hasUnwrittenValues() const;
+    // Waits (at most `timeout`) for every write made so far, then closes the
+    // file, which moves its journal into it: the file alone then holds every
+    // value, as Tolvi ends without tearing anything down. Runs when the
+    // application quits; a later write opens the file again.
+    bool closeFile(std::chrono::milliseconds timeout);
 
 signals:
     // Emitted after a write that changed the value of `key`, and when a file
@@ -129,6 +144,8 @@ private:
     };
 
     void open();
+    // What memory keeps of a value read from the file: a list's first elements.
+    Value held(const QString& key, const Value& value) const;
     void write(const QString& key, Value value);
     void applyLateLoad();
 

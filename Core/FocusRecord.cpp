@@ -361,61 +361,15 @@ QList<FocusRecord> FocusRecord::listFromJson(const json::Json& value) {
     return records;
 }
 
-namespace {
-
-bool isJsonSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Splits the text of a JSON array into the texts of its elements without
-// parsing them, so one damaged element, or an array cut off in the middle,
-// costs only the elements it touches. Brackets inside strings do not count.
-// Returns false when the text does not start like an array or does not end
-// like one.
-bool splitArray(std::string_view text, QList<std::string_view>& elements) {
-    size_t i = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-    while (i < text.size() && isJsonSpace(text[i])) ++i;
-    if (i >= text.size() || text[i] != '[') return false;
-    ++i;
-    bool first = true;
-    while (true) {
-        while (i < text.size() && isJsonSpace(text[i])) ++i;
-        if (i >= text.size()) return false;
-        if (first && text[i] == ']') {
-            ++i;
-            break;
-        }
-        first = false;
-        const size_t begin = i;
-        json::Structure structure;
-        bool closed = false;
-        for (; i < text.size(); ++i) {
-            const char c = text[i];
-            if (structure.outsideString() && structure.depth() == 0 && (c == ',' || c == ']')) {
-                closed = c == ']';
-                break;
-            }
-            structure.step(c);
-        }
-        elements.append(text.substr(begin, i - begin));
-        if (i >= text.size()) return false;  // cut off
-        ++i;
-        if (closed) break;
-    }
-    while (i < text.size() && isJsonSpace(text[i])) ++i;
-    return i == text.size();
-}
-
-}  // namespace
-
-QList<FocusRecord> FocusRecord::decodeList(const QByteArray& data, bool* damaged) {
+QList<FocusRecord> FocusRecord::decodeList(const QByteArray& data, bool* damaged, qsizetype limit) {
     // Element by element: one damaged record, or an array cut off in the
     // middle, costs only what it touches, and only one record's tree exists
     // at a time.
     QList<FocusRecord> records;
     QList<std::string_view> elements;
-    bool lost = !splitArray(std::string_view(data.constData(), size_t(data.size())), elements);
+    bool lost =
+        !json::splitArray(std::string_view(data.constData(), size_t(data.size())), elements);
+    if (limit >= 0 && elements.size() > limit) elements.resize(limit);
     records.reserve(elements.size());
     for (std::string_view element : elements) {
         try {

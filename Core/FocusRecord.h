@@ -128,8 +128,10 @@ public:
     static QList<FocusRecord> listFromJson(const json::Json& value);
     // Record by record: every record that decodes is kept, in order.
     // `damaged` (when given) tells whether anything could not be read: a
-    // record, the end of a cut-off array, or the data as a whole.
-    static QList<FocusRecord> decodeList(const QByteArray& data, bool* damaged = nullptr);
+    // record, the end of a cut-off array, or the data as a whole. With a
+    // `limit`, only that many first records are read.
+    static QList<FocusRecord> decodeList(const QByteArray& data, bool* damaged = nullptr,
+                                         qsizetype limit = -1);
 };
 
 }  // namespace vorodudov

@@ -132,6 +132,51 @@ void appendMember(Json& object, std::string key, Json value) {
     object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
+namespace {
+
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+bool splitArray(std::string_view text, QList<std::string_view>& elements) {
+    size_t i = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    while (i < text.size() && isJsonSpace(text[i])) ++i;
+    if (i >= text.size() || text[i] != '[') return false;
+    ++i;
+    bool first = true;
+    while (true) {
+        while (i < text.size() && isJsonSpace(text[i])) ++i;
+        if (i >= text.size()) return false;
+        if (first && text[i] == ']') {
+            ++i;
+            break;
+        }
+        first = false;
+        const size_t begin = i;
+        Structure structure;
+        bool closed = false;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (structure.outsideString() && structure.depth() == 0 && (c == ',' || c == ']')) {
+                closed = c == ']';
+                break;
+            }
+            structure.step(c);
+        }
+        size_t stop = i;
+        while (stop > begin && isJsonSpace(text[stop - 1])) --stop;
+        elements.append(text.substr(begin, stop - begin));
+        if (i >= text.size()) return false;  // cut off
+        ++i;
+        if (closed) break;
+    }
+    while (i < text.size() && isJsonSpace(text[i])) ++i;
+    return i == text.size();
+}
+
 QByteArray dump(const Json& value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), qsizetype(text.size()));

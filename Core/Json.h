@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -66,6 +67,14 @@ Json parse(std::string_view text);
 inline Json parse(const QByteArray& data) {
     return parse(std::string_view(data.constData(), size_t(data.size())));
 }
+// Splits the text of a JSON array into the texts of its elements without
+// parsing them (brackets inside strings do not count), so one damaged element,
+// or an array cut off in the middle, costs only the elements it touches.
+// Elements come without the white space around them. Returns false when the
+// text does not start like an array or does not end like one; `elements` then
+// holds what came before the fault.
+bool splitArray(std::string_view text, QList<std::string_view>& elements);
+
 // Adds a member that `object` does not hold yet, in constant time (assigning
 // through `operator[]` looks at every member first). `object` must be an
 // object, and the key must be new to it.

@@ -12,6 +12,8 @@ namespace vorodudov::keys {
 // The timer, the records and the running record, as JSON.
 inline const SettingKey<QByteArray> session{"native.session"};
 inline const SettingKey<QByteArray> records{"native.records"};
+// How many records of the history are read: as many as the model keeps.
+inline constexpr qsizetype recordsKept = 100;
 // A history that could not be read, kept before anything overwrites it.
 inline const SettingKey<QByteArray> recordsUnreadable{"native.records.unreadable"};
 inline const SettingKey<QByteArray> activeRecord{"native.activeRecord"};

@@ -2,7 +2,9 @@
 // application names, the main thread's share of a finished phase with a full
 // history of detailed records, and the resident memory of an engine process
 // idle, holding that history, and with screen details on (the real
-// recognizer, after one reading).
+// recognizer, after one reading); and start-up on histories of 100, 2,000 and
+// 20,000 records: how soon the model is built and its records are in, and the
+// memory it then holds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -29,28 +32,40 @@ using namespace tolvi;
 
 namespace {
 
-// A record of a long detailed phase: 200 spans over eight applications, 60
-// counted titles and 100 lines of screen text, about 53 KB stored.
-FocusRecord detailedRecord(int n, Instant start) {
+// A record of `spans` stretches over `apps` applications, `titles` counted
+// titles and `lines` lines of screen text of `lineLength` letters.
+struct Shape {
+    int spans;
+    int apps;
+    int titles;
+    int lines;
+    int lineLength;
+};
+FocusRecord shapedRecord(int n, Instant start, const Shape& shape) {
     FocusRecord r(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0')), start);
     Instant t = start;
-    for (int i = 0; i < 200; ++i) {
-        r.credit(QStringLiteral("Application %1").arg(i % 8), t, t + 7.5);
+    for (int i = 0; i < shape.spans; ++i) {
+        r.credit(QStringLiteral("Application %1").arg(i % shape.apps), t, t + 7.5);
         t += 8.0;
     }
     r.titles.emplace();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < shape.titles; ++i) {
         r.titles->append(
             {QStringLiteral("Quarterly planning document, draft %1 of record %2").arg(i).arg(n),
              i + 1});
     }
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < shape.lines; ++i) {
         r.evidence << QStringLiteral("Recognized line %1 of record %2 · %3")
                           .arg(i)
                           .arg(n)
-                          .arg(QString(340, QChar(u'a' + i % 26)));
+                          .arg(QString(shape.lineLength, QChar(u'a' + i % 26)));
     }
     return r;
+}
+
+// A long detailed phase, about 53 KB stored.
+FocusRecord detailedRecord(int n, Instant start) {
+    return shapedRecord(n, start, {200, 8, 60, 100, 340});
 }
 
 QList<FocusRecord> detailedHistory() {
@@ -149,6 +164,82 @@ int probe(const QString& folder, bool details) {
     return 0;
 }
 
+// ---- start-up with a stored history ----
+
+// An ordinary phase: a dozen spans over four applications, ten titles and a
+// few lines of screen text, about 2 KB stored.
+FocusRecord ordinaryRecord(int n, Instant start) {
+    return shapedRecord(n, start, {12, 4, 10, 8, 80});
+}
+
+// In the child: opens the store in `folder` and builds the model on it, as
+// the application does before its first window; prints the milliseconds until
+// the model is built (the main thread is free to paint), until its records
+// have arrived, the resident memory once settled, and the records held.
+int probeStart(const QString& folder) {
+    test::ModelHarness h;
+    h.store.reset();
+    QElapsedTimer clock;
+    clock.start();
+    h.store = std::make_unique<DefaultsStore>(folder + QStringLiteral("/defaults.sqlite3"));
+    const double opened = clock.nsecsElapsed() / 1e6;
+    auto model = h.makeLoadingModel();
+    const double built = clock.nsecsElapsed() / 1e6;
+    while (!model->recordsLoaded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double loaded = clock.nsecsElapsed() / 1e6;
+    settle(1500);
+    h.store->waitForWrites();
+    const auto [rss, peak] = bench::residentMemory();
+    std::printf("%.1f %.1f %.1f %.1f %.1f %lld\n", opened, built, loaded, rss, peak,
+                static_cast<long long>(model->records().size()));
+    return 0;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+void reportStartWithHistory(const char* self) {
+    std::printf("Start-up with a stored history (medians of 3; ms from opening the store):\n");
+    for (const int count : {100, 2000, 20000}) {
+        QTemporaryDir folder;
+        qsizetype stored = 0;
+        {
+            QList<FocusRecord> list;
+            list.reserve(count);
+            for (int i = 0; i < count; ++i)
+                list << ordinaryRecord(i, Instant(700000000.0 - i * 3600.0));
+            DefaultsStore store(folder.path() + QStringLiteral("/defaults.sqlite3"));
+            const QByteArray data = FocusRecord::encodeList(list);
+            stored = data.size();
+            store.setData(keys::records.key(), data);
+            store.waitForWrites();
+        }
+        QList<double> opened, built, loaded, rss, peak;
+        QByteArray held;
+        for (int run = 0; run < 3; ++run) {
+            QProcess child;
+            child.start(QString::fromLocal8Bit(self),
+                        {QStringLiteral("--probe-start"), folder.path()});
+            child.waitForFinished(120'000);
+            const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+            opened << out.value(0).toDouble();
+            built << out.value(1).toDouble();
+            loaded << out.value(2).toDouble();
+            rss << out.value(3).toDouble();
+            peak << out.value(4).toDouble();
+            held = out.value(5);
+        }
+        std::printf(
+            "  %6d records (%.1f MiB stored): store open %.1f ms, model built %.1f ms, records "
+            "in %.1f ms, %.1f MiB resident (peak %.1f), %s records held\n",
+            count, stored / 1048576.0, median(opened), median(built), median(loaded), median(rss),
+            median(peak), held.constData());
+    }
+}
+
 void reportResidentMemory(const char* self) {
     QTemporaryDir withDetails;
     QTemporaryDir idle;
@@ -185,9 +276,12 @@ int main(int argc, char** argv) {
         return probe(QString::fromLocal8Bit(argv[2]), false);
     if (argc == 3 && qstrcmp(argv[1], "--probe-details") == 0)
         return probe(QString::fromLocal8Bit(argv[2]), true);
+    if (argc == 3 && qstrcmp(argv[1], "--probe-start") == 0)
+        return probeStart(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     reportResidentMemory(argv[0]);
+    reportStartWithHistory(argv[0]);
     return 0;
 }

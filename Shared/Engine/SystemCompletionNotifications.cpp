@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +40,9 @@ constexpr int kPostTimeoutMs = 3000;
 constexpr qint64 kFailureReuseMs = 2000;
 // How many marked phase ends are remembered against a second posting.
 constexpr qsizetype kDeliveredMemory = 8;
+// How long before an end the server is asked again whether it answers and
+// what it can do: long enough for one that works to answer in time.
+constexpr double kProbeLead = 2.0;
 
 QString desktopEntry() {
     return AppBundle::info(QStringLiteral("ApplicationIdentifier"))
@@ -53,6 +57,13 @@ SystemCompletionNotifications::SystemCompletionNotifications(const vorodudov::Cl
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &SystemCompletionNotifications::postDue);
+    // Another server taking the name may not do what the last one did.
+    auto* watcher =
+        new QDBusServiceWatcher(serviceName, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                ownerChanged(newOwner);
+            });
 }
 
 SystemCompletionNotifications::~SystemCompletionNotifications() = default;
@@ -142,42 +153,61 @@ QString SystemCompletionNotifications::body(const CompletionNotification& n) {
 
 void SystemCompletionNotifications::add(const CompletionNotification& n, AddHandler done) {
     // The texts are taken now: a change of language schedules the phase again.
-    Request request{n.id(),  n.end(), std::max(n.end(), clock_.now() + 1.0), n.phase(), title(n),
-                    body(n), {}};
+    Request request{n.id(),  n.end(),  std::max(n.end(), clock_.now() + 1.0), n.phase(), title(n),
+                    body(n), n.sound()};
     adding_.insert(n.id());
-    const bool sound = n.sound();
+    askCapabilities([this, request = std::move(request),
+                     done = std::move(done)](const QDBusMessage& reply) mutable {
+        adding_.remove(request.id);
+        const bool withdrawn = withdrawnWhileAdding_.remove(request.id);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            if (done) done(errorFrom(QDBusError(reply)));
+            return;
+        }
+        if (!withdrawn) keep(std::move(request));
+        if (done) done(std::nullopt);
+    });
+}
+
+void SystemCompletionNotifications::askCapabilities(
+    std::function<void(const QDBusMessage& reply)> done) {
+    const std::uint64_t question = ++questionsAsked_;
     whenAnswered(bus_.asyncCall(call(QStringLiteral("GetCapabilities")), int(callTimeout_.count())),
-                 [this, request = std::move(request), sound,
-                  done = std::move(done)](const QDBusMessage& reply) mutable {
-                     adding_.remove(request.id);
-                     const bool withdrawn = withdrawnWhileAdding_.remove(request.id);
-                     if (reply.type() != QDBusMessage::ReplyMessage) {
-                         if (done) done(errorFrom(QDBusError(reply)));
-                         return;
+                 [this, question, done = std::move(done)](const QDBusMessage& reply) {
+                     // An answer to an older question than one answered already is stale.
+                     if (question > questionsAnswered_) {
+                         questionsAnswered_ = question;
+                         if (reply.type() == QDBusMessage::ReplyMessage) {
+                             capabilities_ = reply.arguments().isEmpty()
+                                                 ? QStringList()
+                                                 : reply.arguments().constFirst().toStringList();
+                             // The unique name of the program that answered.
+                             answeredBy_ = reply.service();
+                         } else {
+                             capabilities_.reset();
+                         }
                      }
-                     const QStringList capabilities =
-                         reply.arguments().isEmpty()
-                             ? QStringList()
-                             : reply.arguments().constFirst().toStringList();
-                     request.hints.insert(QStringLiteral("desktop-entry"), desktopEntry());
-                     request.sound = sound;
-                     request.serverSounds = capabilities.contains(QStringLiteral("sound"));
-                     if (!sound) {
-                         request.hints.insert(QStringLiteral("suppress-sound"), true);
-                     } else if (capabilities.contains(QStringLiteral("sound"))) {
-                         request.hints.insert(QStringLiteral("sound-name"), soundName);
-                     }
-                     // The texts are ours, but a server that speaks markup must not read them as
-                     // such.
-                     if (capabilities.contains(QStringLiteral("body-markup"))) {
-                         request.body = request.body.toHtmlEscaped();
-                     }
-                     if (!withdrawn) keep(std::move(request));
-                     if (done) done(std::nullopt);
+                     if (done) done(reply);
                  });
 }
 
+bool SystemCompletionNotifications::knowsServer() const {
+    return capabilities_ && (!owner_ || *owner_ == answeredBy_) && probesAnswered_ == probesAsked_;
+}
+
+void SystemCompletionNotifications::ownerChanged(const QString& newOwner) {
+    owner_ = newOwner;
+    // A new server is asked at once while an end is waiting, so its answer
+    // is in by then.
+    if (!newOwner.isEmpty() && newOwner != answeredBy_ &&
+        (!pending_.isEmpty() || !adding_.isEmpty())) {
+        askCapabilities({});
+    }
+}
+
 void SystemCompletionNotifications::keep(Request request) {
+    // Just asked: no need to ask again before an end this close.
+    request.probed = request.due - kProbeLead <= clock_.now();
     pending_.removeIf([&](const Request& r) { return r.id == request.id; });
     const auto at = std::upper_bound(pending_.begin(), pending_.end(), request.due,
                                      [](Instant due, const Request& r) { return due < r.due; });
@@ -201,8 +231,23 @@ void SystemCompletionNotifications::remove(const QStringList& ids) {
     arm();
 }
 
+Instant SystemCompletionNotifications::probeAt(const Request& r) const {
+    return r.due - kProbeLead;
+}
+
 void SystemCompletionNotifications::postDue() {
     const Instant now = clock_.now();
+    // Close to an end, the server is asked again: one that does not answer
+    // by the end is not waited for then. An end already here is not asked
+    // about, as the answer could only come late.
+    for (Request& r : pending_) {
+        if (r.probed || now < probeAt(r) || now >= r.due) continue;
+        r.probed = true;
+        const std::uint64_t probe = ++probesAsked_;
+        askCapabilities([this, probe](const QDBusMessage&) {
+            probesAnswered_ = std::max(probesAnswered_, probe);
+        });
+    }
     QList<Request> due;
     while (!pending_.isEmpty() && pending_.constFirst().due <= now) {
         due.append(pending_.takeFirst());
@@ -218,13 +263,27 @@ void SystemCompletionNotifications::deliver(const Request& r) {
     if (delivered_.size() > kDeliveredMemory) delivered_.removeFirst();
     if (inFront_ && inFront_()) return;
 
-    // A server that plays no sound shows the notification silently: Tolvi's
-    // own sound goes with it. Otherwise the sound waits on the post.
-    if (r.sound && !r.serverSounds) tellUnheard();
-    const bool soundsWithPost = r.sound && r.serverSounds;
+    // A server that plays no sound shows the notification silently, and a
+    // server that took the name since it last answered, or has not answered
+    // since, is not waited for: Tolvi's own sound marks the end now, and the
+    // notification still goes out, without a sound of its own. Otherwise the
+    // sound goes with the post.
+    const bool known = knowsServer();
+    const QStringList capabilities = capabilities_.value_or(QStringList());
+    const bool soundsWithPost = r.sound && known && capabilities.contains(QStringLiteral("sound"));
+    if (r.sound && !soundsWithPost) tellUnheard();
+    QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry()}};
+    if (!r.sound || (!known && !soundsWithPost)) {
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    } else if (soundsWithPost) {
+        hints.insert(QStringLiteral("sound-name"), soundName);
+    }
+    // The texts are ours, but a server that speaks markup must not read them as such.
+    const QString body =
+        capabilities.contains(QStringLiteral("body-markup")) ? r.body.toHtmlEscaped() : r.body;
     QDBusMessage message = call(QStringLiteral("Notify"));
-    message << QStringLiteral("Tolvi") << uint(0) << QString() << r.title << r.body << QStringList()
-            << r.hints << int(-1);
+    message << QStringLiteral("Tolvi") << uint(0) << QString() << r.title << body << QStringList()
+            << hints << int(-1);
     whenAnswered(bus_.asyncCall(message, postTimeoutMs()),
                  [this, soundsWithPost](const QDBusMessage& reply) {
                      if (reply.type() == QDBusMessage::ReplyMessage) return;
@@ -255,7 +314,11 @@ void SystemCompletionNotifications::arm() {
         timer_.stop();
         return;
     }
-    const double wait = pending_.constFirst().due - clock_.now();
+    Instant next = pending_.constFirst().due;
+    for (const Request& r : pending_) {
+        if (!r.probed) next = std::min(next, std::max(probeAt(r), clock_.now()));
+    }
+    const double wait = next - clock_.now();
     const double cap = double(wallClockCheck_.count());
     // Compared as doubles first, so a far end or a clock jump never overflows.
     const double ms = std::isfinite(wait) ? std::clamp(std::ceil(wait * 1000.0), 0.0, cap) : cap;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -30,7 +31,10 @@ Q_DECLARE_LOGGING_CATEGORY(completionNotificationsLog)
 // "Authorized" means the server answers; with no server or no bus the
 // permission request and every add fail. Lives on the main thread and never
 // waits on the bus: every call is asynchronous and answers in a later
-// main-thread step.
+// main-thread step. What the server can do is asked again when another
+// program takes the server's name and shortly before each end; at the end a
+// server that has not answered since is not waited for: Tolvi's own sound
+// marks the end, and the notification is still posted.
 class SystemCompletionNotifications : public QObject,
                                       public vorodudov::CompletionNotificationService {
     Q_OBJECT
@@ -88,16 +92,18 @@ private:
         vorodudov::FocusPhase phase;
         QString title;
         QString body;
-        QVariantMap hints;
-        // A sound was asked for, and the server can play one.
+        // A sound was asked for.
         bool sound = false;
-        bool serverSounds = false;
+        // The server was asked again before the end.
+        bool probed = false;
     };
 
     QDBusMessage call(const QString& method) const;
     void whenAnswered(const QDBusPendingCall& call,
                       std::function<void(const QDBusMessage& reply)> done);
     void keep(Request request);
+    // The time to ask the server again before `r` is due.
+    vorodudov::Instant probeAt(const Request& r) const;
     void postDue();
     void deliver(const Request& request);
     void arm();
@@ -106,6 +112,12 @@ private:
     // so a permission request right after a failed question fails at once
     // rather than waiting a second time for a server that does not answer.
     void askServer(std::function<void(const QDBusMessage& reply)> done, bool reuseFailure);
+    // Asks what the server can do and keeps the answer.
+    void askCapabilities(std::function<void(const QDBusMessage& reply)> done);
+    // What the server can do is known: the program that holds its name now
+    // answered, and answered the last question asked before an end.
+    bool knowsServer() const;
+    void ownerChanged(const QString& newOwner);
     void tellUnheard();
     int postTimeoutMs() const;
 
@@ -118,6 +130,15 @@ private:
     QElapsedTimer lastFailureAge_;
     std::chrono::milliseconds wallClockCheck_{std::chrono::seconds(10)};
     QList<Request> pending_;
+    // What the server that answered last can do, and its unique name.
+    std::optional<QStringList> capabilities_;
+    QString answeredBy_;
+    // Who holds the server's name, as the bus last told; nothing until it tells.
+    std::optional<QString> owner_;
+    std::uint64_t questionsAsked_ = 0;
+    std::uint64_t questionsAnswered_ = 0;
+    std::uint64_t probesAsked_ = 0;
+    std::uint64_t probesAnswered_ = 0;
     // Adds waiting for the server, and those withdrawn meanwhile.
     QSet<QString> adding_;
     QSet<QString> withdrawnWhileAdding_;

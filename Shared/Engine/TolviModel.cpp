@@ -16,6 +16,9 @@ using namespace vorodudov;
 
 namespace tolvi {
 
+static_assert(TolviModel::kRecordLimit == keys::recordsKept,
+              "the store reads as many records as the model keeps");
+
 TolviModel::TolviModel(const Services& services, QObject* parent)
     : QObject(parent), services_(services), clock_(*services.clock), store_(*services.store) {
     // Every text, here and in the core, speaks the language stored with the model.
@@ -45,14 +48,13 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
 
     loadCatalog();
 
+    // The history is decoded off the main thread; the cut-short record is
+    // folded into it and the record of a phase that goes on handed to the
+    // recorder once it has arrived (waitForRecords).
     loadRecords();
-    foldInActiveRecord();
 
     // A phase that ended while Tolvi was not running moves on quietly.
     session_.finish(now_);
-
-    // The record of a focus phase that was running or paused goes on.
-    handInStoredRecord();
 
     // A stored sound choice that this catalog does not know is repaired before anything plays.
     normalizeSelection();
@@ -66,7 +68,6 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
     connect(&clockTimer_, &QTimer::timeout, this, &TolviModel::tick);
     if (services_.runClock) clockTimer_.start();
 
-    syncActivity();
     persist();
     lastObserved_ = observed();
     sessionAtStart_ = session_;
@@ -76,6 +77,7 @@ TolviModel::TolviModel(const Services& services, QObject* parent)
 }
 
 TolviModel::~TolviModel() {
+    if (recordDecoder_.joinable()) recordDecoder_.join();
     if (AppLanguage::defaults() == &store_) AppLanguage::bindDefaults(languageDefaultsBefore_);
 }
 
@@ -154,21 +156,41 @@ void TolviModel::keepUnreadable(const SettingKey<QByteArray>& under,
 }
 
 void TolviModel::loadRecords() {
-    const auto stored = store_.value(keys::records.key());
-    if (!stored) return;
-    bool damaged = true;
-    if (stored->kind == DefaultsStore::Kind::Data) {
-        records_ = FocusRecord::decodeList(stored->value.toByteArray(), &damaged);
+    storedRecords_ = store_.value(keys::records.key());
+    decodedDamaged_ = true;
+    if (storedRecords_ && storedRecords_->kind == DefaultsStore::Kind::Data) {
+        // Only what the model keeps is decoded: the first 100.
+        recordDecoder_ = std::thread([this, data = storedRecords_->value.toByteArray()] {
+            decodedRecords_ = FocusRecord::decodeList(data, &decodedDamaged_, kRecordLimit);
+            QMetaObject::invokeMethod(this, &TolviModel::waitForRecords, Qt::QueuedConnection);
+        });
+    } else {
+        QMetaObject::invokeMethod(this, &TolviModel::waitForRecords, Qt::QueuedConnection);
     }
-    if (!damaged) {
-        // Kept decoded here; the store need not hold the text as well.
-        store_.holdEncoded(keys::records.key(), encoderOf(records_));
-        recordsDirty_ = false;
-        return;
+}
+
+void TolviModel::waitForRecords() {
+    if (recordsLoaded_) return;
+    if (recordDecoder_.joinable()) recordDecoder_.join();
+    recordsLoaded_ = true;
+    if (const auto stored = std::exchange(storedRecords_, std::nullopt)) {
+        records_ = std::exchange(decodedRecords_, {});
+        if (!decodedDamaged_) {
+            // Kept decoded here; the store need not hold the text as well.
+            store_.holdEncoded(keys::records.key(), encoderOf(records_));
+            recordsDirty_ = false;
+        } else {
+            // Whatever could not be read, of whatever kind, is kept before
+            // anything overwrites the history; what did decode is stored again.
+            keepUnreadable(keys::recordsUnreadable, *stored);
+        }
     }
-    // Whatever could not be read, of whatever kind, is kept before anything
-    // overwrites the history; what did decode is stored again.
-    keepUnreadable(keys::recordsUnreadable, *stored);
+    foldInActiveRecord();
+    // The record of a focus phase that was running or paused goes on.
+    handInStoredRecord();
+    syncActivity();
+    persistRecords();
+    emit recordsChanged();
 }
 
 void TolviModel::foldInActiveRecord() {
@@ -194,7 +216,8 @@ void TolviModel::persist() {
 }
 
 void TolviModel::persistRecords() {
-    if (!recordsDirty_) return;
+    // Nothing is written over the stored history before it has been read.
+    if (!recordsLoaded_ || !recordsDirty_) return;
     // Encoded and written by the store's writer thread, after every write
     // made before this one and before every write made after it.
     store_.setEncoded(keys::records.key(), encoderOf(records_));
@@ -202,6 +225,7 @@ void TolviModel::persistRecords() {
 }
 
 void TolviModel::handOver(const FocusRecord& record) {
+    waitForRecords();
     QList<FocusRecord> list = records_;
     place(list, record);
     if (list.size() > kRecordLimit) list.erase(list.begin() + kRecordLimit, list.end());
@@ -210,6 +234,7 @@ void TolviModel::handOver(const FocusRecord& record) {
 }
 
 void TolviModel::mergeLateStore(const DefaultsStore::Overwritten& overwritten) {
+    waitForRecords();
     // What the file held: under a key this run wrote, what it had before;
     // under any other key, what the store holds now.
     const auto onFile = [&](const QString& key) -> std::optional<DefaultsStore::Value> {

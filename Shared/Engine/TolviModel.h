@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
@@ -94,7 +95,14 @@ public:
     void setShowLibrary(bool value);
     bool dialEditing() const { return dialEditing_; }
     void setDialEditing(bool value);
+    // The finished records, newest first. The stored ones are decoded on a
+    // thread of their own and arrive in a later main-thread step, with
+    // `recordsChanged`; until then the list is empty.
     const QList<vorodudov::FocusRecord>& records() const { return records_; }
+    bool recordsLoaded() const { return recordsLoaded_; }
+    // Takes the stored records in now, waiting for their decoding if it has
+    // not finished. Whatever needs them before they arrive calls this.
+    void waitForRecords();
     vorodudov::MusicLibrary& music() const { return *music_; }
     // The store the model reads and writes; views keep their stored flags there.
     vorodudov::DefaultsStore& store() const { return store_; }
@@ -226,6 +234,7 @@ private:
     Observed lastObserved_;
 
     vorodudov::MusicLibrary* makeMusicLibrary();
+    // Starts decoding the stored history; `waitForRecords` takes it in.
     void loadRecords();
     void foldInActiveRecord();
     void setRecords(const QList<vorodudov::FocusRecord>& records);
@@ -253,6 +262,12 @@ private:
     QList<vorodudov::FocusRecord> records_;
     // The records changed since they were last stored.
     bool recordsDirty_ = true;
+    bool recordsLoaded_ = false;
+    // The stored history while it is decoded, and what its decoding gave.
+    std::optional<vorodudov::DefaultsStore::Value> storedRecords_;
+    QList<vorodudov::FocusRecord> decodedRecords_;
+    bool decodedDamaged_ = false;
+    std::thread recordDecoder_;
     // What creation ended with, so a store read late knows what the user changed.
     vorodudov::FocusSession sessionAtStart_;
     bool recordingAtStart_ = true;

@@ -45,6 +45,9 @@ void TolviModel::connectRecordHandOver() {
 }
 
 void TolviModel::syncActivity() {
+    // The recorder starts nothing before the stored records are in: the
+    // running record of the run before is folded in first.
+    waitForRecords();
     // A paused phase resumed, or recording switched back on during a phase,
     // continues the record already stored under the session's identifier.
     const bool focusRuns =

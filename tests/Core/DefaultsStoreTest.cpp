@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -143,6 +144,120 @@ bool overwriteOneLeaf(const QString& path) {
     for (char& c : noise) c = char(x = x * 1103515245 + 12345);
     file.seek(qint64(leaves[leaves.size() / 2] - 1) * pageSize);
     return file.write(noise) == noise.size();
+}
+
+// A history of `count` records, newest first, each about 1.5 KB stored, so
+// every record reaches past its row's page.
+QList<FocusRecord> history(int count, const QString& tag = QStringLiteral("r")) {
+    QList<FocusRecord> list;
+    for (int i = count - 1; i >= 0; --i) {
+        FocusRecord r(QStringLiteral("%1-%2").arg(tag).arg(i), Instant(700000000.0 + i * 3600.0));
+        r.credit(QStringLiteral("Editor"), r.start, r.start + 600 + i);
+        for (int line = 0; line < 6; ++line) {
+            r.evidence << QStringLiteral("line %1 of %2 · ").arg(line).arg(r.id) +
+                              QString(200, QChar(u'a' + (i + line) % 26));
+        }
+        list << r;
+    }
+    return list;
+}
+
+QList<FocusRecord> storedHistory(const DefaultsStore& store, bool* damaged = nullptr) {
+    return FocusRecord::decodeList(store.data(QStringLiteral("native.records")).value_or(""),
+                                   damaged);
+}
+
+// The pages of one table of the file, of one kind ("leaf", "overflow").
+QList<int> pagesOf(const QString& path, const char* table, const char* kind) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QList<int> pages;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = ?2 ORDER BY path",
+                       -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(select, 2, kind, -1, SQLITE_STATIC);
+    while (select && sqlite3_step(select) == SQLITE_ROW) pages << sqlite3_column_int(select, 0);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return pages;
+}
+
+int rowsOf(const QString& path, const char* table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, (QByteArray("SELECT count(*) FROM ") + table).constData(), -1, &count,
+                       nullptr);
+    const int rows = count && sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
+bool overwritePage(const QString& path, int page) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray noise(4096, Qt::Uninitialized);
+    quint32 x = 424242;
+    for (char& c : noise) c = char(x = x * 1103515245 + 12345);
+    file.seek(qint64(page - 1) * noise.size());
+    return file.write(noise) == noise.size();
+}
+
+// The file as Tolvi wrote it before histories were kept record by record:
+// one table, each value whole, data as blobs.
+void writeEarlierStore(const QString& path, const QList<std::pair<QString, Value>>& values) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS defaults ("
+                 " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+        -1, &upsert, nullptr);
+    for (const auto& [key, value] : values) {
+        const QByteArray k = key.toUtf8();
+        const QByteArray data =
+            value.kind == Kind::Text ? value.value.toString().toUtf8() : value.value.toByteArray();
+        sqlite3_bind_text(upsert, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert, 2, int(value.kind));
+        if (value.kind == Kind::Text) {
+            sqlite3_bind_text(upsert, 3, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_blob(upsert, 3, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        }
+        EXPECT_EQ(sqlite3_step(upsert), SQLITE_DONE);
+        sqlite3_reset(upsert);
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+}
+
+// What that earlier Tolvi reads under `key`.
+QByteArray readAsEarlier(const QString& path, const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM defaults WHERE key = ?1", -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
+    QByteArray out;
+    if (select && sqlite3_step(select) == SQLITE_ROW) {
+        out = QByteArray(static_cast<const char*>(sqlite3_column_blob(select, 0)),
+                         sqlite3_column_bytes(select, 0));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return out;
 }
 
 mode_t modeOf(const QString& path) {
@@ -530,4 +645,149 @@ TEST_F(DefaultsStoreTest, AKillDuringAHistoryWriteKeepsTheLastCommittedList) {
         ASSERT_FALSE(records.isEmpty());
         EXPECT_EQ(records.first().id, QString("record-%1").arg(records.size()));
     }
+}
+
+// One overwritten page in the middle of a 50-record history, wherever it
+// lands, costs no record: the history is kept record by record and whole, and
+// a page belongs to one of the two.
+TEST_F(DefaultsStoreTest, OneBadPageCostsNoRecordOfTheHistory) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a page of the record rows", "list_elements", "leaf"},
+        {"a page of one record's overflow", "list_elements", "overflow"},
+        {"a page of the whole list", "defaults", "overflow"},
+    };
+    const QList<FocusRecord> records = history(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        {
+            DefaultsStore store(path(), quick());
+            store.setData("native.records", FocusRecord::encodeList(records));
+            store.setText("native.language", "ko");
+        }
+        const QList<int> pages = pagesOf(path(), c.table, c.kind);
+        ASSERT_GE(pages.size(), 3);
+        ASSERT_TRUE(overwritePage(path(), pages[pages.size() / 2]));
+        {
+            DefaultsStore store(path(), quick());
+            EXPECT_FALSE(store.movedAsidePath().isEmpty());
+            bool damaged = true;
+            EXPECT_EQ(storedHistory(store, &damaged), records);
+            EXPECT_FALSE(damaged);
+            EXPECT_EQ(store.text("native.language"), "ko");
+        }
+        DefaultsStore again(path(), quick());
+        EXPECT_TRUE(again.movedAsidePath().isEmpty());
+        EXPECT_EQ(storedHistory(again), records);
+    }
+}
+
+// A store written before histories were kept record by record opens with
+// every record; it is then kept record by record too, while its whole copy
+// still reads as before for a Tolvi that knows only that one. Memory holds
+// the first 100 records, the ones the model keeps.
+TEST_F(DefaultsStoreTest, AStoreOfTheEarlierFormOpensWithAllItsRecords) {
+    for (const int count : {50, 150}) {
+        SCOPED_TRACE(count);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        const QList<FocusRecord> records = history(count);
+        const QByteArray whole = FocusRecord::encodeList(records);
+        writeEarlierStore(path(), {{"native.records", {Kind::Data, whole}},
+                                   {"native.language", {Kind::Text, QStringLiteral("ko")}},
+                                   {"native.recording", {Kind::Boolean, false}}});
+        const QList<FocusRecord> kept = records.first(std::min(count, 100));
+        {
+            DefaultsStore store(path(), quick());
+            EXPECT_TRUE(store.movedAsidePath().isEmpty());
+            EXPECT_EQ(storedHistory(store), kept);
+            EXPECT_EQ(store.text("native.language"), "ko");
+            EXPECT_EQ(store.boolean("native.recording"), false);
+            ASSERT_TRUE(store.waitForWrites());
+        }
+        EXPECT_EQ(rowsOf(path(), "list_elements"), std::min(count, 100));
+        EXPECT_EQ(readAsEarlier(path(), "native.records"), whole);
+        DefaultsStore again(path(), quick());
+        EXPECT_EQ(storedHistory(again), kept);
+    }
+
+    // That earlier Tolvi stores its history after this one: its list is read.
+    const QList<FocusRecord> later = history(3, QStringLiteral("later"));
+    writeEarlierStore(path(), {{"native.records", {Kind::Data, FocusRecord::encodeList(later)}}});
+    DefaultsStore store(path(), quick());
+    EXPECT_EQ(storedHistory(store), later);
+}
+
+// A read-only medium whose store has its newest values in the journal only
+// (Tolvi ends without checkpointing) and no journal index beside it: the
+// journal is read, and once the medium is writable again the history goes on
+// from all three records, not from the file's older one.
+TEST_F(DefaultsStoreTest, AReadOnlyMediumIsReadWithItsJournal) {
+    const QString mount = dir.path() + "/disk";
+    SmallDisk disk(mount);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (" << disk.reason() << ")";
+    const QList<FocusRecord> three = history(3);
+    const QString live = dir.path() + "/live/defaults.sqlite3";
+    const QString store = mount + "/tolvi/defaults.sqlite3";
+    {
+        DefaultsStore writer(live, quick());
+        writer.setData("native.records", FocusRecord::encodeList(three.last(1)));
+        ASSERT_TRUE(writer.closeFile(5s));
+        writer.setData("native.records", FocusRecord::encodeList(three));
+        ASSERT_TRUE(writer.waitForWrites());
+        // The files as a process that ended at this moment leaves them,
+        // without the journal's index.
+        QDir().mkpath(mount + "/tolvi");
+        ASSERT_TRUE(QFile::copy(live, store));
+        ASSERT_TRUE(QFile::copy(live + "-wal", store + "-wal"));
+    }
+    ASSERT_GT(QFileInfo(store + "-wal").size(), 0);
+    ASSERT_FALSE(QFileInfo::exists(store + "-shm"));
+    tolvi::test::StorePeer readOnly(DEFAULTS_WRITER, {"--read-only", mount});
+    ASSERT_TRUE(readOnly.ok()) << readOnly.errors();
+    const QList<FocusRecord> four = QList<FocusRecord>(history(1, "new")) + three;
+    {
+        DefaultsStore under(store, quick());
+        EXPECT_TRUE(under.isLoaded());
+        EXPECT_EQ(storedHistory(under), three);
+        // Nothing is written back of what was read.
+        EXPECT_FALSE(under.hasUnwrittenValues());
+        // The next finished record, as the model hands it over.
+        under.setData("native.records", FocusRecord::encodeList(four));
+        ASSERT_TRUE(readOnly.release()) << readOnly.errors();
+        ASSERT_TRUE(under.waitForWrites(10s));
+    }
+    DefaultsStore after(store, quick());
+    EXPECT_EQ(storedHistory(after), four);
+}
+
+// Tolvi ends without tearing anything down: at quit the journal goes into
+// the file, so the file alone holds every value.
+TEST_F(DefaultsStoreTest, QuittingLeavesEveryValueInTheFileItself) {
+    const QList<FocusRecord> records = history(5);
+    DefaultsStore store(path(), quick());
+    store.setData("native.records", FocusRecord::encodeList(records));
+    store.setText("native.language", "ko");
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(store.hasUnwrittenValues());
+    EXPECT_LE(QFileInfo(path() + "-wal").size(), 0);
+    const QString alone = dir.path() + "/alone/defaults.sqlite3";
+    QDir().mkpath(dir.path() + "/alone");
+    ASSERT_TRUE(QFile::copy(path(), alone));
+    {
+        DefaultsStore copy(alone, quick());
+        EXPECT_EQ(storedHistory(copy), records);
+        EXPECT_EQ(copy.text("native.language"), "ko");
+    }
+    // A write after that opens the file again.
+    store.setText("native.language", "en");
+    ASSERT_TRUE(store.waitForWrites());
+    DefaultsStore again(path(), quick());
+    EXPECT_EQ(again.text("native.language"), "en");
 }

@@ -14,10 +14,12 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 FakeNotificationServer::FakeNotificationServer(QStringList capabilities)
     : capabilities_(std::move(capabilities)) {}
 
-std::unique_ptr<FakeNotificationServer> FakeNotificationServer::start(QStringList capabilities) {
+std::unique_ptr<FakeNotificationServer> FakeNotificationServer::start(QStringList capabilities,
+                                                                      bool answers) {
     static QAtomicInt serial;
     std::unique_ptr<FakeNotificationServer> server(
         new FakeNotificationServer(std::move(capabilities)));
+    server->hold_ = !answers;
     server->connectionName_ = QStringLiteral("tolvi-fake-notifications-%1").arg(++serial);
     server->thread_.setObjectName(QStringLiteral("fake-notification-server"));
     server->thread_.start();

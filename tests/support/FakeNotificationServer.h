@@ -36,8 +36,10 @@ public:
 
     // Owns its thread and its bus name; registers at once and leaves the bus
     // when destroyed. `registered()` is false when the name was taken.
+    // Without `answers` it keeps every reply back from the first call on.
     static std::unique_ptr<FakeNotificationServer> start(QStringList capabilities = {"body",
-                                                                                     "sound"});
+                                                                                     "sound"},
+                                                         bool answers = true);
     ~FakeNotificationServer() override;
     bool registered() const { return registered_; }
 

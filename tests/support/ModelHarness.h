@@ -43,7 +43,14 @@ public:
         return s;
     }
 
+    // The model with its stored records taken in, as they are a moment after
+    // launch; `makeLoadingModel` returns while they are still decoded.
     std::unique_ptr<TolviModel> makeModel(const Adjust& adjust = {}) {
+        auto model = makeLoadingModel(adjust);
+        model->waitForRecords();
+        return model;
+    }
+    std::unique_ptr<TolviModel> makeLoadingModel(const Adjust& adjust = {}) {
         TolviModel::Services s = services();
         if (adjust) adjust(s);
         return std::make_unique<TolviModel>(s);

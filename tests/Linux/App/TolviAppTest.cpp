@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -225,6 +226,26 @@ TEST_F(TolviApp, ClosingTheStudioKeepsTolviRunningAndActivateBringsItBack) {
     EXPECT_NE(again, 0u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == again; }, 5000));
     EXPECT_EQ(tolvi.stop(), 0);
+}
+
+// Tolvi ends without tearing anything down; on its way out the store's
+// journal goes into the file, so the file alone holds what it stored (a copy
+// of it, or a read-only medium without the journal's index, reads it all).
+TEST_F(TolviApp, QuittingLeavesTheStoreWholeInItsFile) {
+    Tolvi tolvi({"tolvi://start"});
+    ASSERT_TRUE(tolvi.ready());
+    ASSERT_TRUE(QTest::qWaitFor(running, 5000));
+    EXPECT_EQ(tolvi.stop(), 0);
+    const QString path = DefaultsStore::standardPath();
+    EXPECT_LE(QFileInfo(path + "-wal").size(), 0);
+    QTemporaryDir aside;
+    ASSERT_TRUE(QFile::copy(path, aside.filePath("defaults.sqlite3")));
+    DefaultsStore copy(aside.filePath("defaults.sqlite3"));
+    const auto data = copy.data("native.session");
+    ASSERT_TRUE(data);
+    const auto session = FocusSession::decode(*data);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->running());
 }
 
 TEST_F(TolviApp, WithoutASessionBusItRunsAlone) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include "Shared/History/AppChips.h"
 #include "Shared/History/FlowStrip.h"
@@ -536,4 +537,22 @@ TEST_F(HistoryPage, KoreanTexts) {
     model->setLanguage(vorodudov::AppLanguage::en);
     EXPECT_EQ(list().title(0), "Today");
     EXPECT_EQ(page->banner()->settingsButton()->text(), "Open Settings");
+}
+
+// The stored records are decoded after the page may already show: it shows
+// them when they arrive.
+TEST_F(HistoryPage, RecordsThatArriveAfterThePageAreShown) {
+    store({finished("a", local(2025, 1, 6, 9, 0), 20), finished("b", local(2025, 1, 5, 9, 0), 30)});
+    model = makeLoadingModel();
+    page = std::make_unique<HistoryView>(*model, [] {});
+    page->setTimeZone(pageZone());
+    page->resize(700, 640);
+    page->show();
+    ASSERT_FALSE(model->recordsLoaded());
+    EXPECT_EQ(blockNames(*page), (QStringList{"overview", "empty"}));
+    QSignalSpy arrived(model.get(), &TolviModel::recordsChanged);
+    ASSERT_TRUE(arrived.wait(5000));
+    QApplication::processEvents();
+    EXPECT_EQ(blockNames(*page), (QStringList{"overview", "days"}));
+    EXPECT_GT(list().rowCount(), 2);
 }

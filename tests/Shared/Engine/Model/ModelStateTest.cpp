@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/AppBundle.h"
 #include "tests/support/ModelFixture.h"
 
@@ -331,4 +332,59 @@ TEST_F(ModelState, AssetLookup) {
             << c.name.toStdString() << " in " << c.folder.toStdString();
     }
     AppBundle::setRoot({});
+}
+
+// A history far longer than the model keeps: the model holds the first 100,
+// decoded off the thread that built it, and the records arrive with
+// `recordsChanged`. What the store holds beyond them stays until the next
+// finished record trims the list, as the hand-over always did.
+TEST_F(ModelState, ALongHistoryArrivesWithTheRecordsTheModelKeeps) {
+    QList<FocusRecord> list;
+    for (int i = 0; i < 20000; ++i) list << record(QString("r%1").arg(i), 20 + i % 7);
+    store->setData("native.records", FocusRecord::encodeList(list));
+    ASSERT_TRUE(store->waitForWrites());
+    store = std::make_unique<DefaultsStore>(dir.path() + "/defaults.sqlite3");
+    store->setData("native.activeRecord", record("cut", 5).encode());
+
+    auto model = makeLoadingModel();
+    QSignalSpy arrived(model.get(), &TolviModel::recordsChanged);
+    // Nothing is written over the history before it has arrived.
+    model->persist();
+    ASSERT_TRUE(arrived.wait(10000));
+    EXPECT_TRUE(model->recordsLoaded());
+    ASSERT_EQ(model->records().size(), 101);
+    EXPECT_EQ(model->records().first().id, "cut");
+    EXPECT_EQ(QList<FocusRecord>(model->records().mid(1)), list.first(100));
+    EXPECT_FALSE(store->contains("native.activeRecord"));
+    EXPECT_EQ(storedRecords().size(), 101);
+
+    model->handOver(record("next", 7));
+    EXPECT_EQ(model->records().size(), 100);
+    EXPECT_EQ(model->records().last().id, "r97");
+    ASSERT_TRUE(store->waitForWrites());
+    DefaultsStore reopened(dir.path() + "/defaults.sqlite3");
+    EXPECT_EQ(FocusRecord::decodeList(*reopened.data("native.records")).size(), 100);
+}
+
+// A phase that was running when Tolvi stopped goes on with its own record,
+// however early the clock or the user act: nothing starts a record of its own
+// before the stored ones are in.
+TEST_F(ModelState, ARunningPhaseGoesOnWithItsRecordEvenBeforeTheRecordsArrive) {
+    FocusSession running;
+    running.start(clock.now());
+    store->setData("native.session", running.encode());
+    FocusRecord cut(running.id, clock.now());
+    cut.credit("Editor", clock.now(), clock.now() + 30);
+    store->setData("native.activeRecord", cut.encode());
+    store->setData("native.records", FocusRecord::encodeList({record("older", 20)}));
+    clock.advance(40);
+
+    auto model = makeLoadingModel();
+    model->tick();
+    model->syncActivity();
+    ASSERT_TRUE(model->recordsLoaded());
+    ASSERT_TRUE(model->activityRecorder().current());
+    EXPECT_EQ(model->activityRecorder().current()->id, running.id);
+    EXPECT_DOUBLE_EQ(model->activityRecorder().current()->total(), 30);
+    EXPECT_EQ(ids(model->records()), (QStringList{running.id, "older"}));
 }

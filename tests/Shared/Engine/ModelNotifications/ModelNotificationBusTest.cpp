@@ -271,3 +271,61 @@ TEST_F(ModelNotificationBus, AServerThatNeverAnswersIsReportedAfterOneTimeout) {
     server->holdReplies(false);
     server->releaseReplies();
 }
+
+// Another server takes the name before the phase ends, or the server stops
+// answering: what it can do is asked again, and at the end Tolvi does not
+// wait for an answer. The chime is played in the very clock step that ends
+// the phase, and the notification still goes out, without a sound of its own.
+TEST_F(ModelNotificationBus, AServerReplacedOrSilentBeforeTheEndStillGetsTheChime) {
+    struct Case {
+        const char* name;
+        // The second server's capabilities; none: the first one stays.
+        std::optional<QStringList> replacement;
+        bool answers;
+        QVariantMap soundHints;
+    };
+    const QVariantMap suppressed{{"suppress-sound", true}};
+    const Case cases[] = {
+        {"replaced by a server without sound", QStringList{"body"}, true, {}},
+        {"replaced by a server that never answers", QStringList{"body", "sound"}, false,
+         suppressed},
+        {"the same server stops answering", std::nullopt, false, suppressed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        server = FakeNotificationServer::start({"body", "sound"});
+        ASSERT_TRUE(server->registered());
+        rebuild();
+        model->activityRecorder().setForeground(false);
+        model->start();
+        ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+        const qsizetype asked = server->calls().count("GetCapabilities");
+        if (c.replacement) {
+            server.reset();
+            server = FakeNotificationServer::start(*c.replacement, c.answers);
+            ASSERT_TRUE(server->registered());
+            // The new server is asked at once.
+            ASSERT_TRUE(waitFor([&] { return server->calls().contains("GetCapabilities"); }));
+            if (c.answers) roundTrip();
+        } else {
+            server->holdReplies(true);
+            // Two seconds before the end the server is asked again.
+            clock.set(*model->session().ends - 1.5);
+            ASSERT_TRUE(waitFor([&] { return server->calls().count("GetCapabilities") > asked; }));
+        }
+        clock.set(*model->session().ends);
+        model->tick();
+        EXPECT_EQ(chimes(), 1);
+        ASSERT_TRUE(waitFor([&] { return posted() == 1; }));
+        QVariantMap hints = c.soundHints;
+        hints.insert("desktop-entry", "app.tolvi.Tolvi");
+        EXPECT_EQ(server->notifications().constFirst().hints, hints);
+        server->holdReplies(false);
+        server->releaseReplies();
+        QTest::qWait(100);
+        roundTrip();
+        EXPECT_EQ(chimes(), 1);
+        EXPECT_EQ(posted(), 1);
+    }
+}
