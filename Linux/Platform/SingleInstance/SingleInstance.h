@@ -59,8 +59,10 @@ public:
     ~SingleInstance() override;
 
     // Takes the name; when another process holds it, hands `own` to it and
-    // waits at most `timeoutMs` for the answer.
-    Claim claim(const LaunchRequest& own, int timeoutMs = 5000);
+    // waits at most `timeoutMs` for the answer. The name is taken first thing
+    // at start, so the holder may still be building its windows on a slow or
+    // busy machine: the wait is the bus's own default, not a few seconds.
+    Claim claim(const LaunchRequest& own, int timeoutMs = 25000);
     // Gives the name and the object up, so a process started from here (a
     // relaunch) becomes the first one.
     void release();
