@@ -113,9 +113,10 @@ public:
     virtual ~AudioPlayerFactory() = default;
 
     // A player for the local file at `file`; none when it cannot be opened (a
-    // missing, unreadable or empty file, or an address that is not a file).
-    // A file whose content cannot be decoded gives a player that fails later:
-    // play() returns false or `finished(false)` follows.
+    // missing, unreadable or empty file, or an address that is not a file) or
+    // plainly holds no sound (it is no sound file, or a WAV file whose sound
+    // is missing). Any other file whose content cannot be decoded gives a
+    // player that fails later: play() returns false or `finished(false)` follows.
     virtual std::unique_ptr<LocalAudioPlayer> makeLocalPlayer(const QUrl& file) = 0;
 
     // A stream player over the item at `address`; never none. A failure to

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <functional>
@@ -97,6 +98,11 @@ private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void fail();
     void post(std::function<void()> emitter);
+    // A pass over the track: started, held while paused, and judged at its
+    // end: one that played nothing, or two too quick in a row, fail.
+    void startPass();
+    void holdPass();
+    bool passWasHollow();
 
     QUrl url_;
     MediaPipeline pipeline_;
@@ -106,6 +112,12 @@ private:
     int repeats_ = 0;
     bool playing_ = false;
     bool failed_ = false;
+    // Milliseconds the current pass has played, the clock of the time it
+    // plays now, whether its position moved, and the quick passes in a row.
+    qint64 passPlayed_ = 0;
+    QElapsedTimer passClock_;
+    bool passMoved_ = false;
+    int quickPasses_ = 0;
 };
 
 // A remote stream through Qt Multimedia (GStreamer), for http and https.
