@@ -237,6 +237,8 @@ void TolviModel::playAudio() {
     const auto track = currentTrack();
     if (!track) {
         setPlaying(false);
+        // Nothing to play: the desktop must not go on showing sound that stopped.
+        updateNowPlaying();
         return;
     }
     // Without an audio output (a model built with no players) nothing plays.
@@ -254,6 +256,7 @@ void TolviModel::playAudio() {
     }
     if (!file && !remote) {
         setNotice(appText(QStringLiteral("Couldn't find the audio file.")));
+        updateNowPlaying();
         return;
     }
 
@@ -269,6 +272,7 @@ void TolviModel::playAudio() {
             if (!player_) {
                 setPlaying(false);
                 setNotice(couldNotPlay());
+                updateNowPlaying();
                 return;
             }
             const QPointer<LocalAudioPlayer> made(player_.get());
