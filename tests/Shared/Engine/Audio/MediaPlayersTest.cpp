@@ -228,21 +228,35 @@ TEST_F(MediaPlayersTest, shortMediaLoopKeepsRepeatingForLong) {
     EXPECT_TRUE(player.isPlaying());
 }
 
-// With no sound server to play on, sound from memory never claims to play:
-// the play-through ends unsuccessfully.
-TEST_F(MediaPlayersTest, soundFromMemoryWithoutAServerEndsUnsuccessfully) {
+// With no sound server to play on, sound from memory is never said to be
+// heard: it waits a while for a server, then the play-through ends
+// unsuccessfully, once. Playing again tries afresh.
+TEST_F(MediaPlayersTest, soundFromMemoryWithoutAServerWaitsThenEndsUnsuccessfully) {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + dir.filePath(QStringLiteral("no-server")).toUtf8());
     auto loop = localPlayer(writeFile(QStringLiteral("waves.wav"), toneWav(0.5)));
     ASSERT_NE(loop, nullptr);
     QSignalSpy finished(loop.get(), &LocalAudioPlayer::finished);
+    QSignalSpy audible(loop.get(), &LocalAudioPlayer::audibleChanged);
     loop->setNumberOfLoops(-1);
-    if (loop->play()) {
-        ASSERT_TRUE(finished.wait(8000));
-        EXPECT_FALSE(finished.at(0).at(0).toBool());
-    }
+    ASSERT_TRUE(loop->play());
+    ASSERT_TRUE(waitFor([&] { return !loop->isAudible(); }, 2000));
+    EXPECT_TRUE(loop->isPlaying());
+    ASSERT_TRUE(audible.wait(2000));
+
+    ASSERT_TRUE(finished.wait(PcmAudioPlayer::patienceMilliseconds + 3000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(loop->isPlaying());
-    EXPECT_FALSE(loop->play());
+    EXPECT_FALSE(loop->isAudible());
+
+    // The server was missing the last time: the next play waits for it at once.
+    EXPECT_TRUE(loop->play());
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_FALSE(loop->isAudible());
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 1);
+    loop->pause();
+    EXPECT_FALSE(loop->isPlaying());
     if (server.isNull()) {
         qunsetenv("PULSE_SERVER");
     } else {
