@@ -157,9 +157,15 @@ void MediaPipeline::stood() {
 void MediaPipeline::reload() {
     const qint64 at = player_.position();
     qCDebug(lcAudio) << source_.fileName() << "stands still at" << at << "ms; loading it again";
-    ++stillReloads_;
-    watched_ = -1;
+    const int stillReloads = stillReloads_ + 1;
     guard_.start();
+    loadAgain(at);
+    stillReloads_ = stillReloads;
+}
+
+void MediaPipeline::loadAgain(qint64 at) {
+    stillReloads_ = 0;
+    watched_ = -1;
     // What the old media reports while it is let go belongs to it.
     player_.setSource(QUrl());
     player_.setSource(source_);
@@ -206,9 +212,21 @@ MediaLocalPlayer::~MediaLocalPlayer() {
 bool MediaLocalPlayer::play() {
     QMediaPlayer& player = pipeline_.player();
     if (failed_ || player.mediaStatus() == QMediaPlayer::InvalidMedia) {
-        failed_ = true;
-        playing_ = false;
-        return false;
+        // A file that never loaded, or that holds nothing to hear, cannot
+        // play; one that played until its sound output broke (the sound
+        // server went away) is loaded afresh and goes on where it stopped.
+        if (broken_ || !loaded_) {
+            failed_ = true;
+            playing_ = false;
+            return false;
+        }
+        qCDebug(lcAudio) << url_.fileName() << "loading it again after a failure";
+        failed_ = false;
+        pipeline_.loadAgain(failedAt_);
+        playing_ = true;
+        passClock_.start();
+        pipeline_.watch(true);
+        return true;
     }
     if (player.mediaStatus() == QMediaPlayer::EndOfMedia) {
         repeats_ = 0;
@@ -282,6 +300,7 @@ void MediaLocalPlayer::setCurrentTime(double seconds) {
 void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     QMediaPlayer& player = pipeline_.player();
     qCDebug(lcAudio) << url_.fileName() << status << player.playbackState() << player.position();
+    if (hasData(status)) loaded_ = true;
     if (status == QMediaPlayer::InvalidMedia) {
         fail();
     } else if (status == QMediaPlayer::EndOfMedia && playing_) {
@@ -289,6 +308,7 @@ void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
         // would otherwise repeat without end and never be heard.
         if (passWasHollow()) {
             qCDebug(lcAudio) << url_.fileName() << "ends without playing";
+            broken_ = true;
             fail();
             return;
         }
@@ -315,6 +335,8 @@ void MediaLocalPlayer::fail() {
         return;
     }
     failed_ = true;
+    failedAt_ = pipeline_.position();
+    holdPass();
     pipeline_.forgetPending();
     pipeline_.watch(false);
     if (std::exchange(playing_, false)) {

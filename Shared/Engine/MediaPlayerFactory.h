@@ -46,6 +46,9 @@ public:
     bool reloading() const { return reloading_; }
     // Watches for stalls while `audible` holds.
     void watch(bool audible);
+    // Loads the media afresh and goes on at `at` milliseconds once it can;
+    // the owner is asked to resume as after a stall.
+    void loadAgain(qint64 at);
 
 private:
     void seekableChanged(bool seekable);
@@ -112,6 +115,11 @@ private:
     int repeats_ = 0;
     bool playing_ = false;
     bool failed_ = false;
+    // The media loaded once (a later failure is the sound output's), or
+    // holds nothing to hear; where it stood when it failed.
+    bool loaded_ = false;
+    bool broken_ = false;
+    qint64 failedAt_ = 0;
     // Milliseconds the current pass has played, the clock of the time it
     // plays now, whether its position moved, and the quick passes in a row.
     qint64 passPlayed_ = 0;

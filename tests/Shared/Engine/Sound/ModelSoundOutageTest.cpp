@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "tests/support/ModelHarness.h"
 #include "tests/support/PrivateSoundServer.h"
 #include "tests/support/SinkRecorder.h"
+#include "tests/support/ToneWav.h"
 
 using namespace vorodudov;
 using namespace tolvi;
@@ -204,6 +207,37 @@ TEST_F(ModelSoundOutage, AServerThatStaysAwayIsSaidOnceAndALaterPlayTriesAfresh)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->playing(); }, 5000));
     EXPECT_TRUE(heard());
     EXPECT_EQ(finished.count(), 1);
+}
+
+// Music (through Qt Multimedia) whose server went away while it played: the
+// failure is said once, and playing again once the server is back goes on
+// where it stopped and is heard.
+TEST_F(ModelSoundOutage, MusicPlaysAgainWhereItStoppedOnceTheServerIsBack) {
+    ASSERT_TRUE(server.start()) << server.logs().toStdString();
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("one.wav")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A tone handed to Qt Multimedia's player as music is.
+    file.write(test::toneWav(30.0));
+    file.close();
+    MediaLocalPlayer music(QUrl::fromLocalFile(file.fileName()));
+    QSignalSpy finished(&music, &LocalAudioPlayer::finished);
+    ASSERT_TRUE(music.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music.currentTime() > 0.5; }, 10000));
+
+    server.stop();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(music.isPlaying());
+    const double stoppedAt = music.currentTime();
+
+    ASSERT_TRUE(server.start()) << server.logs().toStdString();
+    ASSERT_TRUE(music.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music.currentTime() > stoppedAt + 0.3; }, 10000));
+    EXPECT_GE(music.currentTime(), stoppedAt);
+    EXPECT_TRUE(heard());
+    EXPECT_EQ(finished.count(), 1);
+    music.pause();
 }
 
 }  // namespace
