@@ -228,11 +228,15 @@ void playNextToPaplay(benchmark::State& state, const ServerCase& which, bool fro
         const ThreadUsage peerEnd = processUsage(paplay.pid());
         const QList<ThreadUsage> threadsEnd = threadUsage();
 
-        reportSideBySide(state, between(start, end, seconds),
-                         between(peerStart, peerEnd, seconds));
+        reportSideBySide(state, between(start, end, seconds), between(peerStart, peerEnd, seconds));
         reportThreads(state, threadsStart, threadsEnd, seconds);
         state.counters["still_playing"] = player->isAudible() ? 1 : 0;
     }
+}
+
+// Every benchmark here is one long run, timed by the clock on the wall.
+void once(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
 const ServerCase pulseAudio{PrivateSoundServer::Kind::pulseaudio, 0};
@@ -243,21 +247,17 @@ const ServerCase pipeWireLongCycle{PrivateSoundServer::Kind::pipewire, 8192};
 void BM_LoopFromMemoryNextToPaplay(benchmark::State& state, ServerCase which) {
     playNextToPaplay(state, which, true);
 }
-BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pulseaudio, pulseAudio)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pipewire, pipeWireStock)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pulseaudio, pulseAudio)->Apply(once);
+BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pipewire, pipeWireStock)->Apply(once);
 BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pipewire_quantum_8192, pipeWireLongCycle)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Apply(once);
 
 // How music plays (Qt Multimedia with GStreamer), for comparison.
 void BM_LoopThroughQtMultimediaNextToPaplay(benchmark::State& state, ServerCase which) {
     playNextToPaplay(state, which, false);
 }
-BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pulseaudio, pulseAudio)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pipewire, pipeWireStock)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pulseaudio, pulseAudio)->Apply(once);
+BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pipewire, pipeWireStock)->Apply(once);
 
 // The wake-ups of this process before a loop played, and after it was played
 // for five seconds and paused: read over two seconds at a time (the reading's
@@ -320,10 +320,8 @@ void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
         player->pause();
     }
 }
-BENCHMARK_CAPTURE(BM_IdleAfterPlayAndPause, pulseaudio, pulseAudio)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_IdleAfterPlayAndPause, pipewire, pipeWireStock)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IdleAfterPlayAndPause, pulseaudio, pulseAudio)->Apply(once);
+BENCHMARK_CAPTURE(BM_IdleAfterPlayAndPause, pipewire, pipeWireStock)->Apply(once);
 
 // A damaged file, repeating without end as an ambience does, for ten
 // seconds: made through the factory as the model makes it, and (for the
@@ -388,17 +386,13 @@ void BM_DamagedFileRepeating(benchmark::State& state, Damage damage) {
         state.counters["cpu_percent"] = cost.cpuPercent;
     }
 }
-BENCHMARK_CAPTURE(BM_DamagedFileRepeating, header_only, Damage::headerOnly)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DamagedFileRepeating, zero_length, Damage::zeroLength)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DamagedFileRepeating, random_bytes, Damage::randomBytes)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DamagedFileRepeating, cut_in_half, Damage::cutInHalf)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DamagedFileRepeating, header_only, Damage::headerOnly)->Apply(once);
+BENCHMARK_CAPTURE(BM_DamagedFileRepeating, zero_length, Damage::zeroLength)->Apply(once);
+BENCHMARK_CAPTURE(BM_DamagedFileRepeating, random_bytes, Damage::randomBytes)->Apply(once);
+BENCHMARK_CAPTURE(BM_DamagedFileRepeating, cut_in_half, Damage::cutInHalf)->Apply(once);
 BENCHMARK_CAPTURE(BM_DamagedFileRepeating, header_only_through_qt_multimedia,
                   Damage::headerOnlyThroughQtMultimedia)
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Apply(once);
 
 }  // namespace
 

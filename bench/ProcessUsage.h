@@ -98,8 +98,8 @@ struct ThreadUsage {
 
 // Every thread of the process `pid` (0 for this one) now.
 inline QList<ThreadUsage> threadUsage(qint64 pid = 0) {
-    const QString tasks = pid == 0 ? QStringLiteral("/proc/self/task")
-                                   : QStringLiteral("/proc/%1/task").arg(pid);
+    const QString tasks =
+        pid == 0 ? QStringLiteral("/proc/self/task") : QStringLiteral("/proc/%1/task").arg(pid);
     QList<ThreadUsage> threads;
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         ThreadUsage usage;

@@ -45,7 +45,8 @@ bool hasData(QMediaPlayer::MediaStatus status) {
 // back end plays: RIFF (WAV), AIFF, FLAC, Ogg, MP4 (M4A), Matroska (WebM),
 // Sun audio, Core Audio, MP3 with its tag or an MPEG or ADTS frame.
 bool looksLikeSound(const QByteArray& head) {
-    for (const char* magic : {"RIFF", "FORM", "fLaC", "OggS", "\x1a\x45\xdf\xa3", ".snd", "caff", "ID3"}) {
+    for (const char* magic :
+         {"RIFF", "FORM", "fLaC", "OggS", "\x1a\x45\xdf\xa3", ".snd", "caff", "ID3"}) {
         if (head.startsWith(magic)) return true;
     }
     if (head.mid(4, 4) == "ftyp") return true;

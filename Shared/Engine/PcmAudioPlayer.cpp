@@ -270,7 +270,8 @@ private:
     // is read or the stream was moved: the server is not woken otherwise.
     void refreshTiming() {
         if (timingPending_ || !stream_ || !ready_) return;
-        if (pa_operation* asked = pa_stream_update_timing_info(stream_, &Stream::timingUpdated, this)) {
+        if (pa_operation* asked =
+                pa_stream_update_timing_info(stream_, &Stream::timingUpdated, this)) {
             timingPending_ = true;
             pa_operation_unref(asked);
         }
@@ -667,7 +668,8 @@ void PcmAudioPlayer::watchServer() {
     // The socket's folder, and the folder above in case that goes too.
     watcher_ = std::make_unique<QFileSystemWatcher>();
     const QFileInfo socket(serverSocket_);
-    for (const QString& folder : {socket.absolutePath(), QFileInfo(socket.absolutePath()).absolutePath()}) {
+    for (const QString& folder :
+         {socket.absolutePath(), QFileInfo(socket.absolutePath()).absolutePath()}) {
         if (QFileInfo(folder).isDir()) watcher_->addPath(folder);
     }
     connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this,

@@ -56,8 +56,8 @@ public:
     bool start() {
         // A server that was stopped may leave its sockets behind: the new
         // ones must be waited for, not the old.
-        for (const char* path : {"runtime/pulse/native", "pw/runtime/pipewire-0",
-                                 "pw/runtime/pulse/native"}) {
+        for (const char* path :
+             {"runtime/pulse/native", "pw/runtime/pipewire-0", "pw/runtime/pulse/native"}) {
             QFile::remove(dir_.filePath(QString::fromLatin1(path)));
         }
         if (kind_ == Kind::pulseaudio) {
@@ -65,13 +65,14 @@ public:
             QFile::setPermissions(dir_.filePath(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             // The sink before the socket: a client that connects at once finds it.
-            launch(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                    QStringLiteral("--log-target=file:") + dir_.filePath(QStringLiteral("pulse.log")),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tolvi_null"),
-                    QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix")},
-                   {QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime"))});
+            launch(
+                QStringLiteral("pulseaudio"),
+                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                 QStringLiteral("--log-target=file:") + dir_.filePath(QStringLiteral("pulse.log")),
+                 QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tolvi_null"),
+                 QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix")},
+                {QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime"))});
         } else {
             writePipeWireConfig();
             launch(QStringLiteral("pipewire"), {});
@@ -138,31 +139,34 @@ private:
         const QString runtime = dir_.filePath(QStringLiteral("pw/runtime"));
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const char* folder : {"pw/config/pipewire/pipewire.conf.d", "pw/state", "pw/data",
-                                   "pw/config/wireplumber/main.lua.d",
-                                   "pw/config/wireplumber/bluetooth.lua.d"}) {
+        for (const char* folder :
+             {"pw/config/pipewire/pipewire.conf.d", "pw/state", "pw/data",
+              "pw/config/wireplumber/main.lua.d", "pw/config/wireplumber/bluetooth.lua.d"}) {
             QDir().mkpath(dir_.filePath(QString::fromLatin1(folder)));
         }
-        const QByteArray quantum = QByteArray::number(quantum_);
+        // A graph cycle of its own, or Debian's.
+        const QByteArray clock = quantum_ > 0 ? QByteArray(
+                                                    "context.properties = {\n"
+                                                    "    default.clock.rate = 48000\n"
+                                                    "    default.clock.quantum = %1\n"
+                                                    "    default.clock.min-quantum = %1\n"
+                                                    "    default.clock.max-quantum = %1\n"
+                                                    "}\n")
+                                                    .replace("%1", QByteArray::number(quantum_))
+                                              : QByteArray();
         write("pw/config/pipewire/pipewire.conf.d/tolvi-test.conf",
-              (quantum_ > 0 ? "context.properties = {\n"
-                              "    default.clock.rate = 48000\n"
-                              "    default.clock.quantum = " + quantum + "\n"
-                              "    default.clock.min-quantum = " + quantum + "\n"
-                              "    default.clock.max-quantum = " + quantum + "\n"
-                              "}\n"
-                            : QByteArray()) +
-              "context.objects = [\n"
-              "    { factory = adapter\n"
-              "      args = {\n"
-              "          factory.name = support.null-audio-sink\n"
-              "          node.name = tolvi_null\n"
-              "          media.class = Audio/Sink\n"
-              "          audio.position = [ FL FR ]\n"
-              "          monitor.channel-volumes = true\n"
-              "      }\n"
-              "    }\n"
-              "]\n");
+              clock +
+                  "context.objects = [\n"
+                  "    { factory = adapter\n"
+                  "      args = {\n"
+                  "          factory.name = support.null-audio-sink\n"
+                  "          node.name = tolvi_null\n"
+                  "          media.class = Audio/Sink\n"
+                  "          audio.position = [ FL FR ]\n"
+                  "          monitor.channel-volumes = true\n"
+                  "      }\n"
+                  "    }\n"
+                  "]\n");
         write("pw/config/wireplumber/main.lua.d/80-tolvi-test.lua",
               "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\n"
               "libcamera_monitor.enabled = false\n");
@@ -186,10 +190,12 @@ private:
             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         } else {
             for (const char* name : {"runtime", "config", "state", "data"}) {
-                const QString variable = name == QByteArray("runtime")
-                                             ? QStringLiteral("XDG_RUNTIME_DIR")
-                                             : QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(name).toUpper());
-                environment.insert(variable, dir_.filePath(QStringLiteral("pw/") + QLatin1String(name)));
+                const QString variable =
+                    name == QByteArray("runtime")
+                        ? QStringLiteral("XDG_RUNTIME_DIR")
+                        : QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(name).toUpper());
+                environment.insert(variable,
+                                   dir_.filePath(QStringLiteral("pw/") + QLatin1String(name)));
             }
         }
         // Without a display libdbus launches no bus of its own; the server

@@ -29,7 +29,8 @@ AudioPlayerFactory* AudioPlayerModule::factory() {
         qCWarning(lcAudioModule) << "the audio module could not be loaded:" << dlerror();
         return nullptr;
     }
-    const auto entry = reinterpret_cast<AudioPlayerFactoryEntry>(dlsym(handle, kAudioPlayerFactory));
+    const auto entry =
+        reinterpret_cast<AudioPlayerFactoryEntry>(dlsym(handle, kAudioPlayerFactory));
     factory_ = entry != nullptr ? entry() : nullptr;
     if (factory_ == nullptr) qCWarning(lcAudioModule) << "the audio module gives no players";
     return factory_;

@@ -162,14 +162,17 @@ TEST_F(TolviApp, SoundLibrariesAreLoadedOnlyWithTheFirstPlay) {
     const char* libraries[] = {"libtolvi_audio", "libQt6Multimedia", "libpulse"};
     for (const char* library : libraries) EXPECT_FALSE(mapped(library)) << library << " while idle";
 
-    const QStringList mpris{"call", "--session", "--dest", "org.mpris.MediaPlayer2.tolvi",
-                            "--object-path", "/org/mpris/MediaPlayer2", "--method"};
-    ASSERT_EQ(runProgram("gdbus", mpris + QStringList{"org.mpris.MediaPlayer2.Player.Play"}).exitCode,
-              0);
+    const QStringList mpris{"call",          "--session",
+                            "--dest",        "org.mpris.MediaPlayer2.tolvi",
+                            "--object-path", "/org/mpris/MediaPlayer2",
+                            "--method"};
+    ASSERT_EQ(
+        runProgram("gdbus", mpris + QStringList{"org.mpris.MediaPlayer2.Player.Play"}).exitCode, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return mapped("libpulse"); }, 10000));
     for (const char* library : libraries) EXPECT_TRUE(mapped(library)) << library << " after play";
-    EXPECT_EQ(runProgram("gdbus", mpris + QStringList{"org.mpris.MediaPlayer2.Player.Pause"}).exitCode,
-              0);
+    EXPECT_EQ(
+        runProgram("gdbus", mpris + QStringList{"org.mpris.MediaPlayer2.Player.Pause"}).exitCode,
+        0);
     EXPECT_EQ(tolvi.stop(), 0);
 }
 

@@ -47,8 +47,7 @@ TEST(AudioPlayerModule, SoundLibrariesComeWithTheFirstPlayer) {
     // What cannot be played gives no player; a stream always gives one.
     EXPECT_EQ(players.makeLocalPlayer(QUrl::fromLocalFile(QStringLiteral("/no/such.wav"))),
               nullptr);
-    EXPECT_NE(players.makeStreamPlayer(QUrl(QStringLiteral("http://127.0.0.1:9/a.m4a"))),
-              nullptr);
+    EXPECT_NE(players.makeStreamPlayer(QUrl(QStringLiteral("http://127.0.0.1:9/a.m4a"))), nullptr);
 }
 
 // Without its module nothing plays, and nothing breaks.

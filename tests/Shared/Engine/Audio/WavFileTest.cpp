@@ -134,7 +134,8 @@ TEST(WavFile, tellsAFileThatHoldsNoSound) {
         EXPECT_EQ(WavFile::holdsNoSound(c.file.left(4096), c.file.size()), c.silent) << c.name;
     }
     // A sound chunk beyond what was read is not judged.
-    const QByteArray late = riff(pcm + chunk("LIST", QByteArray(5000, 'x')) + chunk("data", "abcd"));
+    const QByteArray late =
+        riff(pcm + chunk("LIST", QByteArray(5000, 'x')) + chunk("data", "abcd"));
     EXPECT_FALSE(WavFile::holdsNoSound(late.left(4096), late.size()));
 }
 

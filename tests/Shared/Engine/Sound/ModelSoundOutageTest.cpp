@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,14 +71,17 @@ protected:
     std::optional<double> streamVolume() {
         QProcess pactl;
         pactl.setProcessEnvironment(server.clientEnvironment());
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("sink-inputs")});
         if (!pactl.waitForFinished(5000)) return std::nullopt;
         const QString pid = QString::number(QCoreApplication::applicationPid());
         // One block per stream; its volume comes before its properties.
         for (const QString& block : QString::fromUtf8(pactl.readAllStandardOutput())
                                         .split(QStringLiteral("Sink Input #"))) {
-            if (!block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid))) continue;
-            static const QRegularExpression volume(QStringLiteral("Volume:[^\n]*?(-?[0-9.]+|-inf) dB"));
+            if (!block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
+                continue;
+            static const QRegularExpression volume(
+                QStringLiteral("Volume:[^\n]*?(-?[0-9.]+|-inf) dB"));
             const QRegularExpressionMatch match = volume.match(block);
             if (match.hasMatch()) return match.captured(1).toDouble();
         }
