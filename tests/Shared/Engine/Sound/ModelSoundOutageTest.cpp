@@ -149,13 +149,15 @@ TEST_F(ModelSoundOutage, TheStreamPlaysAtTheSliderVolume) {
     // 0.55 of the amplitude: -5.19 dB.
     const double expected = 20 * std::log10(0.55);
     std::optional<double> volume;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            volume = streamVolume();
-            return volume && std::abs(*volume - expected) < 0.1;
-        },
-        5000))
-        << (volume ? *volume : 99.0) << " dB";
+    const auto reachesIt = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                volume = streamVolume();
+                return volume && std::abs(*volume - expected) < 0.1;
+            },
+            5000);
+    };
+    EXPECT_TRUE(reachesIt()) << (volume ? *volume : 99.0) << " dB";
     // It stays there: nothing on the server sets it back.
     QTest::qWait(1000);
     EXPECT_NEAR(streamVolume().value_or(99), expected, 0.1);
@@ -164,13 +166,7 @@ TEST_F(ModelSoundOutage, TheStreamPlaysAtTheSliderVolume) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->playing(); }, 1000));
     ASSERT_TRUE(server.start()) << server.logs().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->playing(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            volume = streamVolume();
-            return volume && std::abs(*volume - expected) < 0.1;
-        },
-        5000))
-        << (volume ? *volume : 99.0) << " dB";
+    EXPECT_TRUE(reachesIt()) << (volume ? *volume : 99.0) << " dB";
 }
 
 // No server when play is pressed: not said to play; heard once it starts.
