@@ -88,4 +88,48 @@ inline double cpuSecondsOf(qint64 pid) {
     return (fields[11].toDouble() + fields[12].toDouble()) / double(ticks > 0 ? ticks : 100);
 }
 
+// What one thread of a process has cost so far: its name, how often it was
+// switched out (its wake-ups) and its CPU time, exact to the nanosecond.
+struct ThreadUsage {
+    QByteArray name;
+    long switches = 0;
+    double cpuSeconds = 0;
+};
+
+// Every thread of the process `pid` (0 for this one) now.
+inline QList<ThreadUsage> threadUsage(qint64 pid = 0) {
+    const QString tasks =
+        pid == 0 ? QStringLiteral("/proc/self/task") : QStringLiteral("/proc/%1/task").arg(pid);
+    QList<ThreadUsage> threads;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadUsage usage;
+        QFile status(tasks + "/" + task + "/status");
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
+            if (line.startsWith("Name:")) usage.name = value;
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:")) {
+                usage.switches += value.toLong();
+            }
+        }
+        QFile schedstat(tasks + "/" + task + "/schedstat");
+        if (schedstat.open(QIODevice::ReadOnly)) {
+            usage.cpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        }
+        threads << usage;
+    }
+    return threads;
+}
+
+// The same summed over the threads.
+inline ThreadUsage processUsage(qint64 pid = 0) {
+    ThreadUsage total;
+    for (const ThreadUsage& thread : threadUsage(pid)) {
+        total.switches += thread.switches;
+        total.cpuSeconds += thread.cpuSeconds;
+    }
+    return total;
+}
+
 }  // namespace tolvi::bench

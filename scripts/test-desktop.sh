@@ -110,24 +110,48 @@ context.properties = {
     default.clock.max-quantum = 8192
 }
 CONF
+  # WirePlumber manages the null sink only: no sound cards, cameras or
+  # Bluetooth, whose monitors need logind and the system bus (a container or
+  # a minimal machine has neither, and WirePlumber quits without them).
+  mkdir -p "$pw/config/wireplumber/main.lua.d" "$pw/config/wireplumber/bluetooth.lua.d"
+  cat >"$pw/config/wireplumber/main.lua.d/80-tolvi-test.lua" <<'LUA'
+alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+LUA
+  echo 'bluez_monitor.enabled = false' >"$pw/config/wireplumber/bluetooth.lua.d/80-tolvi-test.lua"
   local env=(env -u DISPLAY XDG_RUNTIME_DIR="$pw/runtime" XDG_CONFIG_HOME="$pw/config"
              XDG_STATE_HOME="$pw/state" XDG_DATA_HOME="$pw/data")
   "${env[@]}" pipewire >"$tmp/pipewire.log" 2>&1 &
   pids+=($!)
   wait_socket "$pw/runtime/pipewire-0" PipeWire || return 1
   "${env[@]}" wireplumber >"$tmp/wireplumber.log" 2>&1 &
-  pids+=($!)
+  local wireplumber=$!
+  pids+=($wireplumber)
   "${env[@]}" pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &
   pids+=($!)
   wait_socket "$pw/runtime/pulse/native" pipewire-pulse || return 1
   local server="unix:$pw/runtime/pulse/native"
   PULSE_SERVER=$server pactl load-module module-null-sink sink_name=tolvi_null >/dev/null || return 1
   # The default sink is kept by WirePlumber, which may still be starting.
+  local sink=
   for _ in $(seq 100); do
+    kill -0 "$wireplumber" 2>/dev/null || break
     PULSE_SERVER=$server pactl set-default-sink tolvi_null 2>/dev/null &&
-      PULSE_SERVER=$server pactl info 2>/dev/null | grep -q '^Default Sink: tolvi_null$' && break
+      PULSE_SERVER=$server pactl info 2>/dev/null | grep -q '^Default Sink: tolvi_null$' &&
+      sink=tolvi_null && break
     sleep 0.05
   done
+  # Without WirePlumber no stream is ever linked to a sink: every sound test
+  # would fail on its own, so the desktop stops here and says why.
+  if ! kill -0 "$wireplumber" 2>/dev/null; then
+    echo "WirePlumber is not running (see its log below): PipeWire plays nothing without it."
+    return 1
+  fi
+  if [ -z "$sink" ]; then
+    echo "WirePlumber did not make the null sink PipeWire's default within five seconds."
+    return 1
+  fi
   export TOLVI_SOUND_PIPEWIRE=$server
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "Core/DefaultsStore.h"
+#include "Linux/Platform/Audio/AudioPlayerModule.h"
 #include "Linux/Platform/Portal/DesktopPortalSettings.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
@@ -20,7 +21,6 @@
 #include "Linux/Platform/Xdg/DesktopNotificationSettings.h"
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/AppBundle.h"
-#include "Shared/Engine/MediaPlayerFactory.h"
 #include "Shared/Engine/MprisNowPlaying.h"
 #include "Shared/Engine/SystemCompletionNotifications.h"
 #include "Shared/Engine/TolviModel.h"
@@ -109,7 +109,8 @@ void PlatformServices::followActiveWindows(ActivityRecorder& recorder) {
 
 TolviModel& TolviModel::shared() {
     static TolviModel* const model = [] {
-        static MediaPlayerFactory players;
+        // The players come from a module loaded at the first sound.
+        static AudioPlayerModule players;
         TolviModel::Services services;
         services.players = &players;
         static MprisNowPlaying nowPlaying;

@@ -28,6 +28,9 @@ public:
     virtual void stop() = 0;
     // Whether it was started and has neither paused, stopped, ended nor failed since.
     virtual bool isPlaying() const = 0;
+    // Whether its sound reaches the sound server now: false while a started
+    // player waits for a server that went away (or was not there) to come back.
+    virtual bool isAudible() const { return isPlaying(); }
 
     // Linear, 0 to 1.
     virtual float volume() const = 0;
@@ -46,12 +49,16 @@ public:
 
 signals:
     // A play-through ended: successfully at the end of the file, unsuccessfully
-    // when the file could not be decoded or played. Never sent while the player
-    // repeats without end, nor for a player that was not playing.
+    // when the file could not be decoded or played (or the sound server stayed
+    // away). Never sent for a player that was not playing; a successful end
+    // never comes while it repeats without end.
     void finished(bool successfully);
     // The track started again from its beginning because it repeats (a
     // move asked for with setCurrentTime() is not a repeat).
     void repeated();
+    // isAudible() changed while the player plays: the sound server went away,
+    // or came back and the sound goes on.
+    void audibleChanged();
 };
 
 // The player of one remote stream (one item, at one address). It starts
@@ -113,9 +120,10 @@ public:
     virtual ~AudioPlayerFactory() = default;
 
     // A player for the local file at `file`; none when it cannot be opened (a
-    // missing, unreadable or empty file, or an address that is not a file).
-    // A file whose content cannot be decoded gives a player that fails later:
-    // play() returns false or `finished(false)` follows.
+    // missing, unreadable or empty file, or an address that is not a file) or
+    // plainly holds no sound (it is no sound file, or a WAV file whose sound
+    // is missing). Any other file whose content cannot be decoded gives a
+    // player that fails later: play() returns false or `finished(false)` follows.
     virtual std::unique_ptr<LocalAudioPlayer> makeLocalPlayer(const QUrl& file) = 0;
 
     // A stream player over the item at `address`; never none. A failure to

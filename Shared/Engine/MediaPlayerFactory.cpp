@@ -3,6 +3,7 @@
 #include "Shared/Engine/PcmAudioPlayer.h"
 #include "Shared/Engine/WavFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -38,6 +39,18 @@ float clampedVolume(float volume) {
 
 bool hasData(QMediaPlayer::MediaStatus status) {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+}
+
+// Whether the first bytes of a file are those of a sound file of a kind the
+// back end plays: RIFF (WAV), AIFF, FLAC, Ogg, MP4 (M4A), Matroska (WebM),
+// Sun audio, Core Audio, MP3 with its tag or an MPEG or ADTS frame.
+bool looksLikeSound(const QByteArray& head) {
+    for (const char* magic :
+         {"RIFF", "FORM", "fLaC", "OggS", "\x1a\x45\xdf\xa3", ".snd", "caff", "ID3"}) {
+        if (head.startsWith(magic)) return true;
+    }
+    if (head.mid(4, 4) == "ftyp") return true;
+    return head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
 }
 
 }  // namespace
@@ -145,9 +158,15 @@ void MediaPipeline::stood() {
 void MediaPipeline::reload() {
     const qint64 at = player_.position();
     qCDebug(lcAudio) << source_.fileName() << "stands still at" << at << "ms; loading it again";
-    ++stillReloads_;
-    watched_ = -1;
+    const int stillReloads = stillReloads_ + 1;
     guard_.start();
+    loadAgain(at);
+    stillReloads_ = stillReloads;
+}
+
+void MediaPipeline::loadAgain(qint64 at) {
+    stillReloads_ = 0;
+    watched_ = -1;
     // What the old media reports while it is let go belongs to it.
     player_.setSource(QUrl());
     player_.setSource(source_);
@@ -173,6 +192,9 @@ MediaLocalPlayer::MediaLocalPlayer(const QUrl& file, QObject* parent)
     QMediaPlayer& player = pipeline_.player();
     connect(&player, &QMediaPlayer::mediaStatusChanged, this,
             &MediaLocalPlayer::mediaStatusChanged);
+    connect(&player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        if (position > 0) passMoved_ = true;
+    });
     connect(&player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& text) {
                 qCDebug(lcAudio) << url_.fileName() << error << text;
@@ -191,13 +213,27 @@ MediaLocalPlayer::~MediaLocalPlayer() {
 bool MediaLocalPlayer::play() {
     QMediaPlayer& player = pipeline_.player();
     if (failed_ || player.mediaStatus() == QMediaPlayer::InvalidMedia) {
-        failed_ = true;
-        playing_ = false;
-        return false;
+        // A file that never loaded, or that holds nothing to hear, cannot
+        // play; one that played until its sound output broke (the sound
+        // server went away) is loaded afresh and goes on where it stopped.
+        if (broken_ || !loaded_) {
+            failed_ = true;
+            playing_ = false;
+            return false;
+        }
+        qCDebug(lcAudio) << url_.fileName() << "loading it again after a failure";
+        failed_ = false;
+        pipeline_.loadAgain(failedAt_);
+        playing_ = true;
+        passClock_.start();
+        pipeline_.watch(true);
+        return true;
     }
     if (player.mediaStatus() == QMediaPlayer::EndOfMedia) {
         repeats_ = 0;
+        startPass();
     }
+    if (!playing_) passClock_.start();
     player.play();
     playing_ = true;
     pipeline_.watch(true);
@@ -205,6 +241,7 @@ bool MediaLocalPlayer::play() {
 }
 
 void MediaLocalPlayer::pause() {
+    holdPass();
     playing_ = false;
     pipeline_.watch(false);
     if (!failed_) {
@@ -213,10 +250,33 @@ void MediaLocalPlayer::pause() {
 }
 
 void MediaLocalPlayer::stop() {
+    holdPass();
     playing_ = false;
     pipeline_.watch(false);
     pipeline_.forgetPending();
     pipeline_.player().stop();
+}
+
+void MediaLocalPlayer::startPass() {
+    passPlayed_ = 0;
+    passMoved_ = false;
+    if (passClock_.isValid()) passClock_.start();
+}
+
+void MediaLocalPlayer::holdPass() {
+    if (playing_ && passClock_.isValid()) passPlayed_ += passClock_.elapsed();
+    passClock_.invalidate();
+}
+
+bool MediaLocalPlayer::passWasHollow() {
+    const qint64 played = passPlayed_ + (passClock_.isValid() ? passClock_.elapsed() : 0);
+    // Sound takes as long to play as it lasts: a pass over in less than half
+    // of that (or half a second) played little or nothing.
+    const double seconds = duration();
+    const auto least = qint64(seconds > 0 ? std::min(500.0, seconds * 500.0) : 500.0);
+    const bool quick = played < least;
+    quickPasses_ = quick ? quickPasses_ + 1 : 0;
+    return (quick && !passMoved_) || quickPasses_ >= 2;
 }
 
 void MediaLocalPlayer::setVolume(float volume) {
@@ -241,14 +301,24 @@ void MediaLocalPlayer::setCurrentTime(double seconds) {
 void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     QMediaPlayer& player = pipeline_.player();
     qCDebug(lcAudio) << url_.fileName() << status << player.playbackState() << player.position();
+    if (hasData(status)) loaded_ = true;
     if (status == QMediaPlayer::InvalidMedia) {
         fail();
     } else if (status == QMediaPlayer::EndOfMedia && playing_) {
+        // Media that ends at once (a file cut short after its header, say)
+        // would otherwise repeat without end and never be heard.
+        if (passWasHollow()) {
+            qCDebug(lcAudio) << url_.fileName() << "ends without playing";
+            broken_ = true;
+            fail();
+            return;
+        }
         // The repeats are ours rather than the back end's: its own loop count
         // is not reliably taken into account once the track plays, and the
         // repeat switch must act on the playing track.
         if (loops_ < 0 || repeats_ < loops_) {
             ++repeats_;
+            startPass();
             player.setPosition(0);
             player.play();
             post([this] { emit repeated(); });
@@ -266,6 +336,8 @@ void MediaLocalPlayer::fail() {
         return;
     }
     failed_ = true;
+    failedAt_ = pipeline_.position();
+    holdPass();
     pipeline_.forgetPending();
     pipeline_.watch(false);
     if (std::exchange(playing_, false)) {
@@ -463,10 +535,16 @@ std::unique_ptr<LocalAudioPlayer> MediaPlayerFactory::makeLocalPlayer(const QUrl
         return nullptr;
     }
     // Uncompressed sound (the shipped loops, the chime) plays from memory;
-    // everything else through Qt Multimedia.
+    // other sound files through Qt Multimedia.
     if (auto sound = WavFile::read(info.filePath())) {
         return std::make_unique<PcmAudioPlayer>(file, std::move(*sound));
     }
+    QFile opened(info.filePath());
+    if (!opened.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray head = opened.read(4096);
+    // What is no sound file at all, and a WAV file that holds no sound (cut
+    // off after its header, say), cannot play.
+    if (!looksLikeSound(head) || WavFile::holdsNoSound(head, info.size())) return nullptr;
     return std::make_unique<MediaLocalPlayer>(file);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <functional>
@@ -45,6 +46,9 @@ public:
     bool reloading() const { return reloading_; }
     // Watches for stalls while `audible` holds.
     void watch(bool audible);
+    // Loads the media afresh and goes on at `at` milliseconds once it can;
+    // the owner is asked to resume as after a stall.
+    void loadAgain(qint64 at);
 
 private:
     void seekableChanged(bool seekable);
@@ -97,6 +101,11 @@ private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void fail();
     void post(std::function<void()> emitter);
+    // A pass over the track: started, held while paused, and judged at its
+    // end: one that played nothing, or two too quick in a row, fail.
+    void startPass();
+    void holdPass();
+    bool passWasHollow();
 
     QUrl url_;
     MediaPipeline pipeline_;
@@ -106,6 +115,17 @@ private:
     int repeats_ = 0;
     bool playing_ = false;
     bool failed_ = false;
+    // The media loaded once (a later failure is the sound output's), or
+    // holds nothing to hear; where it stood when it failed.
+    bool loaded_ = false;
+    bool broken_ = false;
+    qint64 failedAt_ = 0;
+    // Milliseconds the current pass has played, the clock of the time it
+    // plays now, whether its position moved, and the quick passes in a row.
+    qint64 passPlayed_ = 0;
+    QElapsedTimer passClock_;
+    bool passMoved_ = false;
+    int quickPasses_ = 0;
 };
 
 // A remote stream through Qt Multimedia (GStreamer), for http and https.

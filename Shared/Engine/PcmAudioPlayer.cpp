@@ -3,9 +3,14 @@
 #include <pulse/pulseaudio.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace tolvi {
@@ -13,10 +18,6 @@ namespace tolvi {
 Q_LOGGING_CATEGORY(lcPcm, "audio.pcm", QtWarningMsg)
 
 namespace {
-
-// How often a lost connection to the sound server is made again before the
-// play-through counts as failed.
-constexpr int reconnectLimit = 3;
 
 pa_sample_format_t sampleFormat(WavFile::Sample sample) {
     switch (sample) {
@@ -49,6 +50,31 @@ void forget(pa_operation* operation) {
     if (operation) pa_operation_unref(operation);
 }
 
+// The file of a server's socket from a server address as the library reads
+// it ("unix:/run/user/1000/pulse/native", a bare path, a list of several
+// with the first tried first, each perhaps after "{machine id}"); empty for
+// an address that is no local socket.
+QString socketOf(const QString& address) {
+    QString server = address.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (server.startsWith(QLatin1Char('{'))) server = server.section(QLatin1Char('}'), 1);
+    if (server.startsWith(QLatin1String("unix:"))) server = server.mid(5);
+    return server.startsWith(QLatin1Char('/')) ? server : QString();
+}
+
+// Where the library looks for the server when it was never reached.
+QString defaultSocket() {
+    if (const QString server = qEnvironmentVariable("PULSE_SERVER"); !server.isEmpty()) {
+        return socketOf(server);
+    }
+    if (const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH"); !runtime.isEmpty()) {
+        return QDir(runtime).filePath(QStringLiteral("native"));
+    }
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty()) {
+        return QDir(runtime).filePath(QStringLiteral("pulse/native"));
+    }
+    return {};
+}
+
 }  // namespace
 
 // One connection to the sound server with one playback stream, on the
@@ -67,6 +93,7 @@ public:
             if (stream_) {
                 pa_stream_set_state_callback(stream_, nullptr, nullptr);
                 pa_stream_set_write_callback(stream_, nullptr, nullptr);
+                pa_stream_set_started_callback(stream_, nullptr, nullptr);
                 pa_stream_disconnect(stream_);
                 pa_stream_unref(stream_);
             }
@@ -81,7 +108,8 @@ public:
     }
 
     // Connects and plays from `frame` (or stands corked there); false when the
-    // server's library could not even start.
+    // server's library could not even start. A server that is not there is
+    // reported as lost.
     bool start(bool corked, float volume, qint64 frame, int loops) {
         corked_ = corked;
         volume_ = volume;
@@ -98,20 +126,27 @@ public:
         pa_proplist_free(properties);
         if (!context_) return false;
         pa_context_set_state_callback(context_, &Stream::contextState, this);
-        // Never starts a sound server of its own.
+        // Never starts a sound server of its own. No server to be found fails
+        // at once, before the thread runs.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            return false;
+            reportLost();
+            return true;
         }
         return pa_threaded_mainloop_start(loop_) >= 0;
     }
 
     // The stream's clock: seconds of sound played out since the stream began,
-    // never going back; 0 before the stream plays.
+    // never going back; 0 before the stream plays. Between the server's
+    // reports the library counts on by the system clock; a report older than
+    // a second is asked for again, so the clock follows the sound card's.
     double clock() {
         Locked locked(loop_);
         pa_usec_t usec = 0;
-        if (stream_ && ready_ && pa_stream_get_time(stream_, &usec) == 0) {
-            clock_ = std::max(clock_, usec / 1e6);
+        if (stream_ && ready_) {
+            if (!corked_ && std::chrono::steady_clock::now() - updated_ > std::chrono::seconds(1)) {
+                refreshTiming();
+            }
+            if (pa_stream_get_time(stream_, &usec) == 0) clock_ = std::max(clock_, usec / 1e6);
         }
         return clock_;
     }
@@ -124,16 +159,14 @@ public:
         // A last part shorter than what the server waits for before it plays
         // (after a seek close to the end) must not wait for more.
         if (!corked && ended_) forget(pa_stream_trigger(stream_, nullptr, nullptr));
+        refreshTiming();
     }
 
     void setVolume(float volume) {
         Locked locked(loop_);
         volume_ = volume;
         if (!stream_ || !ready_) return;
-        // The stream's own volume on the server: heard at once, and only ours.
-        pa_cvolume levels = levelsFor(volume);
-        forget(pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &levels,
-                                                nullptr, nullptr));
+        applyVolume();
     }
 
     // Goes on from `frame`: what the server holds is replaced at once.
@@ -145,6 +178,7 @@ public:
         if (!stream_ || !ready_) return;
         forget(pa_stream_flush(stream_, nullptr, nullptr));
         fill(bufferBytes());
+        refreshTiming();
     }
 
     // How often the sound is still to start again; a feed that had ended goes on.
@@ -186,6 +220,11 @@ private:
         switch (pa_stream_get_state(s)) {
             case PA_STREAM_READY:
                 stream->ready_ = true;
+                // PipeWire's PulseAudio service takes no volume with a new
+                // stream: it is set again now, and so after every reconnection.
+                stream->applyVolume();
+                stream->refreshTiming();
+                stream->reportConnected();
                 break;
             case PA_STREAM_FAILED:
             case PA_STREAM_TERMINATED:
@@ -201,17 +240,41 @@ private:
         static_cast<Stream*>(self)->fill(bytes);
     }
 
-    size_t bytesPerSecond() const { return size_t(sound_.rate) * sound_.bytesPerFrame(); }
-    size_t bufferBytes() const {
+    static void timingUpdated(pa_stream*, int, void* self) {
+        auto* stream = static_cast<Stream*>(self);
+        stream->timingPending_ = false;
+        stream->updated_ = std::chrono::steady_clock::now();
+    }
+
+    size_t bytesFor(double seconds) const {
         const size_t frame = sound_.bytesPerFrame();
-        const auto bytes = size_t(bytesPerSecond() * PcmAudioPlayer::bufferSeconds);
+        const auto bytes = size_t(double(sound_.rate) * double(frame) * seconds);
         return bytes - bytes % frame;
     }
+    size_t bufferBytes() const { return bytesFor(PcmAudioPlayer::bufferSeconds); }
 
     pa_cvolume levelsFor(float volume) const {
         pa_cvolume levels;
         pa_cvolume_set(&levels, uint8_t(sound_.channels), pa_sw_volume_from_linear(volume));
         return levels;
+    }
+
+    // The stream's own volume on the server: heard at once, and only ours.
+    void applyVolume() {
+        const pa_cvolume levels = levelsFor(volume_);
+        forget(pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &levels,
+                                                nullptr, nullptr));
+    }
+
+    // Asks the server where the stream stands. Only asked for when the clock
+    // is read or the stream was moved: the server is not woken otherwise.
+    void refreshTiming() {
+        if (timingPending_ || !stream_ || !ready_) return;
+        if (pa_operation* asked =
+                pa_stream_update_timing_info(stream_, &Stream::timingUpdated, this)) {
+            timingPending_ = true;
+            pa_operation_unref(asked);
+        }
     }
 
     void open() {
@@ -227,15 +290,22 @@ private:
         }
         pa_stream_set_state_callback(stream_, &Stream::streamState, this);
         pa_stream_set_write_callback(stream_, &Stream::writeRequest, this);
-        // A large buffer asked for in quarters: few wake-ups, and a busy
-        // machine cannot starve it.
+        // Where the stream stands is asked again once the server has really
+        // started it: the clock moves from then on.
+        pa_stream_set_started_callback(
+            stream_, [](pa_stream*, void* self) { static_cast<Stream*>(self)->refreshTiming(); },
+            this);
+        // A large buffer asked for a second at a time: few wake-ups, and a
+        // busy machine cannot starve it.
         pa_buffer_attr buffer;
         buffer.maxlength = uint32_t(-1);
         buffer.tlength = uint32_t(bufferBytes());
         buffer.prebuf = uint32_t(-1);
-        buffer.minreq = uint32_t(bufferBytes() / 4 - bufferBytes() / 4 % sound_.bytesPerFrame());
+        buffer.minreq = uint32_t(bytesFor(PcmAudioPlayer::requestSeconds));
         buffer.fragsize = uint32_t(-1);
-        auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        // The clock counts on between the server's reports, which come only
+        // when asked for (see clock()).
+        auto flags = PA_STREAM_INTERPOLATE_TIMING;
         if (corked_) flags = pa_stream_flags_t(flags | PA_STREAM_START_CORKED);
         const pa_cvolume levels = levelsFor(volume_);
         if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, &levels, nullptr) < 0) {
@@ -270,6 +340,15 @@ private:
         }
     }
 
+    void reportConnected() {
+        PcmAudioPlayer* owner = &owner_;
+        const int generation = generation_;
+        const QString server = QString::fromUtf8(pa_context_get_server(context_));
+        QMetaObject::invokeMethod(
+            owner, [owner, generation, server] { owner->connected(generation, server); },
+            Qt::QueuedConnection);
+    }
+
     void reportLost() {
         if (std::exchange(lostReported_, true)) return;
         PcmAudioPlayer* owner = &owner_;
@@ -293,6 +372,9 @@ private:
     int loops_ = 0;
     bool ended_ = false;
     double clock_ = 0;
+    // The server's last report of where the stream stands, and whether one is asked for.
+    std::chrono::steady_clock::time_point updated_;
+    bool timingPending_ = false;
 };
 
 // ---- the player ----
@@ -305,6 +387,13 @@ PcmAudioPlayer::PcmAudioPlayer(QUrl file, WavFile sound, QObject* parent)
     boundary_.setSingleShot(true);
     boundary_.setTimerType(Qt::PreciseTimer);
     connect(&boundary_, &QTimer::timeout, this, &PcmAudioPlayer::boundaryReached);
+    idle_.setSingleShot(true);
+    idle_.setInterval(idleMilliseconds);
+    connect(&idle_, &QTimer::timeout, this, [this] {
+        if (!playing_) dropStream();
+    });
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &PcmAudioPlayer::retryNow);
 }
 
 PcmAudioPlayer::~PcmAudioPlayer() {
@@ -319,8 +408,16 @@ qint64 PcmAudioPlayer::frameAt(double seconds) const {
 }
 
 bool PcmAudioPlayer::play() {
-    if (failed_) return false;
-    if (playing_) return true;
+    if (playing_) {
+        // Asked again while waiting for the server: it is tried now, with
+        // all the patience of a new start.
+        if (waiting_) {
+            waitingSince_.restart();
+            tries_ = 0;
+            retryNow();
+        }
+        return true;
+    }
     if (ended_) {
         // Played through: again from the start.
         ended_ = false;
@@ -328,10 +425,20 @@ bool PcmAudioPlayer::play() {
         anchorPosition_ = 0;
         if (stream_) stream_->moveTo(0, loops_);
     }
+    idle_.stop();
     playing_ = true;
     if (!stream_) {
-        connectStream();
-        if (failed_) return false;
+        // A server that was not there the last time is waited for: the
+        // player is not audible until it answers.
+        waiting_ = serverMissing_;
+        waitingSince_.restart();
+        tries_ = 0;
+        if (!connectStream()) {
+            playing_ = false;
+            waiting_ = false;
+            return false;
+        }
+        if (waiting_) watchServer();
     } else {
         anchorAt(anchorPosition_);
         stream_->setCorked(false);
@@ -340,25 +447,34 @@ bool PcmAudioPlayer::play() {
     return true;
 }
 
-void PcmAudioPlayer::connectStream() {
+bool PcmAudioPlayer::connectStream() {
     ++generation_;
     stream_ = std::make_unique<Stream>(*this, sound_, generation_);
     // A new stream's clock starts at zero.
     anchorClock_ = 0;
     lastClock_ = -1;
-    const bool started = stream_->start(!playing_, volume_, frameAt(anchorPosition_), anchorLoops_);
-    if (!started) {
+    if (!stream_->start(!playing_, volume_, frameAt(anchorPosition_), anchorLoops_)) {
         qCWarning(lcPcm) << "The sound server's library could not start.";
-        fail();
+        dropStream();
+        return false;
     }
+    return true;
+}
+
+void PcmAudioPlayer::dropStream() {
+    ++generation_;
+    stream_.reset();
 }
 
 void PcmAudioPlayer::pause() {
     if (!playing_) return;
     anchorHere();
     playing_ = false;
+    waiting_ = false;
     boundary_.stop();
+    stopWaiting();
     if (stream_) stream_->setCorked(true);
+    idle_.start();
 }
 
 void PcmAudioPlayer::stop() {
@@ -376,7 +492,7 @@ void PcmAudioPlayer::setNumberOfLoops(int loops) {
     anchorHere();
     loops_ = loops;
     anchorLoops_ = loops;
-    if (stream_ && !failed_) {
+    if (stream_) {
         if (wasRepeating && loops >= 0 && !ended_) {
             // The feed may already be a repeat ahead of what is heard: it goes
             // on from what is heard, so that the end comes where it is expected.
@@ -407,7 +523,7 @@ double PcmAudioPlayer::currentTime() const {
 }
 
 void PcmAudioPlayer::setCurrentTime(double seconds) {
-    if (!std::isfinite(seconds) || failed_) return;
+    if (!std::isfinite(seconds)) return;
     const double target = std::clamp(seconds, 0.0, duration_);
     ended_ = false;
     anchorLoops_ = loops_;
@@ -433,7 +549,7 @@ void PcmAudioPlayer::anchorAt(double position) {
 }
 
 void PcmAudioPlayer::arm() {
-    if (!playing_ || duration_ <= 0) return;
+    if (!playing_ || waiting_ || duration_ <= 0) return;
     const double moved = travelled();
     // The end of the pass that is heard: a repeat, or the end.
     const double next = (std::floor(moved / duration_) + 1) * duration_;
@@ -445,7 +561,7 @@ void PcmAudioPlayer::arm() {
 }
 
 void PcmAudioPlayer::boundaryReached() {
-    if (!playing_ || !stream_) return;
+    if (!playing_ || waiting_ || !stream_) return;
     const double clock = stream_->clock();
     const bool still = clock == lastClock_;
     const bool ended = stream_->ended();
@@ -457,7 +573,6 @@ void PcmAudioPlayer::boundaryReached() {
         lost(generation_);
         return;
     }
-    if (!still) reconnects_ = 0;
     const double moved = travelled();
     if (anchorLoops_ < 0 || moved < (anchorLoops_ + 1.0) * duration_) {
         const auto pass = qint64(moved / duration_);
@@ -480,33 +595,115 @@ void PcmAudioPlayer::boundaryReached() {
     ended_ = true;
     anchorPosition_ = duration_;
     stream_->setCorked(true);
+    idle_.start();
     post([this] { emit finished(true); });
 }
 
-void PcmAudioPlayer::lost(int generation) {
-    if (generation != generation_ || failed_) return;
-    const double position = currentTime();
-    stream_.reset();
-    if (reconnects_ >= reconnectLimit) {
-        qCWarning(lcPcm) << url_.fileName() << ": the sound server went away.";
-        fail();
-        return;
+void PcmAudioPlayer::connected(int generation, const QString& server) {
+    if (generation != generation_) return;
+    serverMissing_ = false;
+    if (const QString socket = socketOf(server); !socket.isEmpty()) serverSocket_ = socket;
+    stopWaiting();
+    if (waiting_) {
+        // Back: the sound goes on where it stopped.
+        qCDebug(lcPcm) << url_.fileName() << "the sound server is back";
+        anchorAt(anchorPosition_);
+        setWaiting(false);
+        arm();
     }
-    ++reconnects_;
-    anchorPosition_ = ended_ ? duration_ : position;
-    // A restarting server needs a moment before it answers again.
-    QTimer::singleShot(100 * reconnects_, this, [this, generation = generation_] {
-        if (generation != generation_ || failed_ || stream_) return;
-        connectStream();
-        if (playing_) arm();
-    });
 }
 
-void PcmAudioPlayer::fail() {
-    if (failed_) return;
-    failed_ = true;
+void PcmAudioPlayer::lost(int generation) {
+    if (generation != generation_) return;
+    if (stream_) anchorHere();
+    if (ended_) anchorPosition_ = duration_;
+    dropStream();
+    serverMissing_ = true;
     boundary_.stop();
-    stream_.reset();
+    // Paused or played through: the next play connects afresh.
+    if (!playing_) return;
+    if (!waiting_) {
+        qCDebug(lcPcm) << url_.fileName() << "the sound server went away; waiting for it";
+        waitingSince_.restart();
+        tries_ = 0;
+        setWaiting(true);
+    }
+    retryLater();
+}
+
+void PcmAudioPlayer::retryLater() {
+    watchServer();
+    const qint64 left = patienceMilliseconds - waitingSince_.elapsed();
+    if (left <= 0) {
+        giveUp();
+        return;
+    }
+    // 0.1 s, doubled every time up to 3.2 s: a restarting server is back in
+    // moments, one that starts slowly is not asked too often.
+    retry_.start(int(std::min<qint64>(left, qint64(100) << std::min(tries_, 5))));
+    ++tries_;
+}
+
+void PcmAudioPlayer::retryNow() {
+    retry_.stop();
+    // A try under way is waited for.
+    if (!playing_ || !waiting_ || stream_) return;
+    // A server whose socket is brand new is still starting: a stream made in
+    // its first moments has left a restarting PipeWire stuck for good.
+    const QFileInfo socket(serverSocket_);
+    if (!serverSocket_.isEmpty() && socket.exists()) {
+        const qint64 age = socket.metadataChangeTime().msecsTo(QDateTime::currentDateTime());
+        if (age < settleMilliseconds) {
+            retry_.start(int(std::clamp<qint64>(settleMilliseconds - age, 1, settleMilliseconds)));
+            return;
+        }
+    }
+    if (!connectStream()) giveUp();
+}
+
+void PcmAudioPlayer::watchServer() {
+    if (watcher_) return;
+    if (serverSocket_.isEmpty()) serverSocket_ = defaultSocket();
+    if (serverSocket_.isEmpty()) return;
+    // The socket's folder, and the folder above in case that goes too.
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    const QFileInfo socket(serverSocket_);
+    for (const QString& folder :
+         {socket.absolutePath(), QFileInfo(socket.absolutePath()).absolutePath()}) {
+        if (QFileInfo(folder).isDir()) watcher_->addPath(folder);
+    }
+    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this,
+            &PcmAudioPlayer::serverFolderChanged);
+}
+
+void PcmAudioPlayer::serverFolderChanged() {
+    if (!watcher_) return;
+    const QString folder = QFileInfo(serverSocket_).absolutePath();
+    if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) {
+        watcher_->addPath(folder);
+    }
+    if (!QFileInfo::exists(serverSocket_)) return;
+    // The socket is back: tried at once, and soon again should the server
+    // not answer yet.
+    tries_ = 0;
+    retryNow();
+}
+
+void PcmAudioPlayer::stopWaiting() {
+    retry_.stop();
+    watcher_.reset();
+    tries_ = 0;
+}
+
+void PcmAudioPlayer::setWaiting(bool waiting) {
+    if (std::exchange(waiting_, waiting) != waiting) post([this] { emit audibleChanged(); });
+}
+
+void PcmAudioPlayer::giveUp() {
+    qCWarning(lcPcm) << url_.fileName() << ": the sound server stayed away.";
+    stopWaiting();
+    waiting_ = false;
+    boundary_.stop();
     if (std::exchange(playing_, false)) post([this] { emit finished(false); });
 }
 

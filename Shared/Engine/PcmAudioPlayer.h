@@ -9,6 +9,8 @@
 #include "Shared/Engine/AudioPlayerFactory.h"
 #include "Shared/Engine/WavFile.h"
 
+class QFileSystemWatcher;
+
 namespace tolvi {
 
 // A local file whose sound is held in memory (a shipped WAV loop, the
@@ -17,14 +19,22 @@ namespace tolvi {
 //
 // The server's own thread takes the samples straight from memory and wraps
 // around at the end, so a loop repeats without a gap however busy the main
-// thread is. The server holds about two seconds and asks for more every half
-// second: a playing loop wakes the process a few times a second, as a plain
-// command-line player does. A seek moves the read position and replaces what
-// the server holds, so it is heard at once and without a gap.
+// thread is. The server holds a few seconds and asks for more once a second:
+// a playing loop wakes the process about as often as a plain command-line
+// player does, and nothing of ours runs in between but one wake-up per pass
+// of the sound (to tell of the repeat). The position is the server's clock,
+// read when asked for. A seek moves the read position and replaces what the
+// server holds, so it is heard at once and without a gap.
 //
-// Without a sound server, or when the server goes away and does not come
-// back, the play-through ends unsuccessfully: it never reports playing while
-// it is silent.
+// Paused or played through, the player lets go of the server after a few
+// seconds; playing again connects anew and goes on from memory at once.
+//
+// When the server goes away (or is not there) while the player plays, the
+// player is not audible and says so; it connects again as soon as the
+// server's socket comes back, and otherwise tries with growing pauses for
+// some seconds. Once the server answers the sound goes on where it stopped;
+// when it does not, the play-through ends unsuccessfully. Every later play
+// tries afresh.
 class PcmAudioPlayer final : public LocalAudioPlayer {
     Q_OBJECT
 public:
@@ -36,6 +46,7 @@ public:
     void pause() override;
     void stop() override;
     bool isPlaying() const override { return playing_; }
+    bool isAudible() const override { return playing_ && !waiting_; }
     float volume() const override { return volume_; }
     void setVolume(float volume) override;
     int numberOfLoops() const override { return loops_; }
@@ -44,15 +55,29 @@ public:
     double currentTime() const override;
     void setCurrentTime(double seconds) override;
 
-    // Seconds of sound the server is asked to hold ahead.
-    static constexpr double bufferSeconds = 2.0;
+    // Whether a connection to the sound server is held now.
+    bool isConnected() const { return stream_ != nullptr; }
+
+    // Seconds of sound the server is asked to hold ahead, and how much of it
+    // it asks for at a time.
+    static constexpr double bufferSeconds = 4.0;
+    static constexpr double requestSeconds = 1.0;
+    // How long a player that does not play keeps its connection.
+    static constexpr int idleMilliseconds = 5000;
+    // How long a player that plays waits for the server to come back, and
+    // how long a server that came back is given to settle.
+    static constexpr int patienceMilliseconds = 10000;
+    static constexpr int settleMilliseconds = 500;
 
 private:
     class Stream;
 
     qint64 frameAt(double seconds) const;
-    // Makes a new connection and stream, going on from the anchor.
-    void connectStream();
+    // Makes a new connection and stream, going on from the anchor; false when
+    // the sound server's library could not even start.
+    bool connectStream();
+    // Lets go of the connection; nothing it still reports is heard.
+    void dropStream();
     // Seconds from the anchor's position, counted on across the repeats.
     double travelled() const;
     // Where `travelled` seconds lie within the sound.
@@ -64,9 +89,19 @@ private:
     // while the sound plays.
     void arm();
     void boundaryReached();
+    // The stream is connected and ready; `server` is the socket it reached.
+    void connected(int generation, const QString& server);
     // The connection to the server broke, could not be made, or stands still.
     void lost(int generation);
-    void fail();
+    // Waiting for the server: the next try, sooner when its socket appears.
+    void retryLater();
+    void retryNow();
+    void watchServer();
+    void serverFolderChanged();
+    void stopWaiting();
+    void setWaiting(bool waiting);
+    // The server stayed away: the play-through ends unsuccessfully.
+    void giveUp();
     void post(std::function<void()> emitter);
 
     QUrl url_;
@@ -79,10 +114,12 @@ private:
     float volume_ = 1.0F;
     int loops_ = 0;
     bool playing_ = false;
-    bool failed_ = false;
+    // Playing, but no server takes the sound.
+    bool waiting_ = false;
+    // The last connection failed or broke, and none has been made since.
+    bool serverMissing_ = false;
     // The play-through ended: playing again starts from the beginning.
     bool ended_ = false;
-    int reconnects_ = 0;
 
     // Where the sound stood at the anchor (seconds within the sound), the
     // stream's clock then, and how many repeats were still to come.
@@ -95,6 +132,16 @@ private:
     double lastClock_ = -1;
     QElapsedTimer armed_;
     QTimer boundary_;
+
+    // Letting go of the server while nothing plays.
+    QTimer idle_;
+    // Waiting for the server: since when, how often it was tried, the next
+    // try, and the folder of its socket watched for the socket's return.
+    QElapsedTimer waitingSince_;
+    int tries_ = 0;
+    QTimer retry_;
+    QString serverSocket_;
+    std::unique_ptr<QFileSystemWatcher> watcher_;
 };
 
 }  // namespace tolvi

@@ -163,8 +163,19 @@ void TolviModel::playCompletionSound() {
     std::unique_ptr<LocalAudioPlayer> player =
         services_.players->makeLocalPlayer(QUrl::fromLocalFile(*file));
     // A player that cannot start leaves the phase end silent.
-    if (!player || !player->play()) return;
+    if (!player || !player->play() || !player->isAudible()) return;
     completionPlayer_ = std::move(player);
+    // Nor is the chime heard late: should the sound server be gone, it is
+    // dropped rather than played once the server is back.
+    const QPointer<LocalAudioPlayer> made(completionPlayer_.get());
+    connect(
+        made, &LocalAudioPlayer::audibleChanged, this,
+        [this, made] {
+            if (!made || made != completionPlayer_.get() || made->isAudible()) return;
+            completionPlayer_->stop();
+            completionPlayer_.reset();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tolvi

@@ -237,6 +237,8 @@ void TolviModel::playAudio() {
     const auto track = currentTrack();
     if (!track) {
         setPlaying(false);
+        // Nothing to play: the desktop must not go on showing sound that stopped.
+        updateNowPlaying();
         return;
     }
     // Without an audio output (a model built with no players) nothing plays.
@@ -254,6 +256,7 @@ void TolviModel::playAudio() {
     }
     if (!file && !remote) {
         setNotice(appText(QStringLiteral("Couldn't find the audio file.")));
+        updateNowPlaying();
         return;
     }
 
@@ -269,6 +272,7 @@ void TolviModel::playAudio() {
             if (!player_) {
                 setPlaying(false);
                 setNotice(couldNotPlay());
+                updateNowPlaying();
                 return;
             }
             const QPointer<LocalAudioPlayer> made(player_.get());
@@ -284,11 +288,22 @@ void TolviModel::playAudio() {
                     if (made && made == player_.get()) updateNowPlaying();
                 },
                 Qt::QueuedConnection);
+            // The sound server went away or came back while the track plays:
+            // it is audible only while the server takes it.
+            connect(
+                made, &LocalAudioPlayer::audibleChanged, this,
+                [this, made] {
+                    if (!made || made != player_.get() || !made->isPlaying()) return;
+                    setPlaying(made->isAudible());
+                    updateNowPlaying();
+                },
+                Qt::QueuedConnection);
         }
         player_->setNumberOfLoops(loopsForever() ? -1 : 0);
         player_->setVolume(static_cast<float>(session_.volume));
         const bool started = player_->play();
-        setPlaying(started);
+        // Started, but still waiting for a sound server that is not there: not audible yet.
+        setPlaying(started && player_->isAudible());
         if (!started) setNotice(couldNotPlay());
         updateNowPlaying();
         return;
@@ -383,12 +398,14 @@ void TolviModel::streamPlayedToEnd(const QPointer<StreamPlayer>& which) {
 }
 
 void TolviModel::localFinished(const QPointer<LocalAudioPlayer>& which, bool successfully) {
-    // A pause between the end and this task keeps the track where it is.
-    if (!which || !player_ || which != player_.get() || !playing_) return;
+    if (!which || !player_ || which != player_.get()) return;
     if (successfully) {
-        nextTrack(true);
+        // A pause between the end and this task keeps the track where it is.
+        if (playing_) nextTrack(true);
         return;
     }
+    // A failure is said also when it ends a start that was still waiting
+    // for the sound server (and so not audible).
     setPlaying(false);
     setNotice(couldNotPlay());
     // The desktop must not go on showing a track that stopped.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 
 namespace tolvi {
 
@@ -40,10 +41,72 @@ std::optional<WavFile> WavFile::read(const QString& path, qint64 limit) {
     return parse(bytes, limit);
 }
 
-std::optional<WavFile> WavFile::parse(const QByteArray& bytes, qint64 limit) {
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
+namespace {
+
+// The sound's format from a "fmt " chunk of `length` bytes at `body`; none
+// for an encoding that is not read here.
+std::optional<WavFile> formatAt(const char* body, qint64 length) {
+    if (length < 16) return std::nullopt;
+    quint16 format = u16(body);
+    const int channels = u16(body + 2);
+    const quint32 rate = u32(body + 4);
+    const int bits = u16(body + 14);
+    if (format == formatExtensible) {
+        // The sub-format's first two bytes name the encoding.
+        if (length < 40) return std::nullopt;
+        format = u16(body + 24);
+    }
+    WavFile candidate;
+    candidate.channels = channels;
+    candidate.rate = static_cast<int>(rate);
+    if (format == formatPcm && bits == 8) {
+        candidate.sample = WavFile::Sample::u8;
+    } else if (format == formatPcm && bits == 16) {
+        candidate.sample = WavFile::Sample::s16;
+    } else if (format == formatPcm && bits == 24) {
+        candidate.sample = WavFile::Sample::s24;
+    } else if (format == formatPcm && bits == 32) {
+        candidate.sample = WavFile::Sample::s32;
+    } else if (format == formatFloat && bits == 32) {
+        candidate.sample = WavFile::Sample::f32;
+    } else {
         return std::nullopt;
     }
+    if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) return std::nullopt;
+    return candidate;
+}
+
+bool isWave(const QByteArray& bytes) {
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE";
+}
+
+}  // namespace
+
+bool WavFile::holdsNoSound(const QByteArray& head, qint64 fileSize) {
+    if (!isWave(head)) return false;
+    const char* data = head.constData();
+    const qint64 size = head.size();
+    std::optional<WavFile> format;
+    for (qint64 at = 12; at + 8 <= size;) {
+        const QByteArray id(data + at, 4);
+        const qint64 length = u32(data + at + 4);
+        const qint64 body = at + 8;
+        if (id == "fmt " && body + length <= size) {
+            format = formatAt(data + body, length);
+        } else if (id == "data") {
+            // What the file holds of the sound: whole frames where the
+            // encoding is known, any byte at all otherwise.
+            const qint64 available = std::max<qint64>(0, std::min(length, fileSize - body));
+            return format ? available < format->bytesPerFrame() : available == 0;
+        }
+        at = body + length + (length & 1);
+    }
+    // No sound chunk in a file that was read whole.
+    return fileSize <= size;
+}
+
+std::optional<WavFile> WavFile::parse(const QByteArray& bytes, qint64 limit) {
+    if (!isWave(bytes)) return std::nullopt;
     const char* data = bytes.constData();
     const qint64 size = bytes.size();
     std::optional<WavFile> wav;
@@ -54,34 +117,9 @@ std::optional<WavFile> WavFile::parse(const QByteArray& bytes, qint64 limit) {
         const qint64 length = u32(data + at + 4);
         const qint64 body = at + 8;
         if (id == "fmt ") {
-            if (length < 16 || body + length > size) return std::nullopt;
-            quint16 format = u16(data + body);
-            const int channels = u16(data + body + 2);
-            const quint32 rate = u32(data + body + 4);
-            const int bits = u16(data + body + 14);
-            if (format == formatExtensible) {
-                // The sub-format's first two bytes name the encoding.
-                if (length < 40) return std::nullopt;
-                format = u16(data + body + 24);
-            }
-            WavFile candidate;
-            candidate.channels = channels;
-            candidate.rate = static_cast<int>(rate);
-            if (format == formatPcm && bits == 8) {
-                candidate.sample = Sample::u8;
-            } else if (format == formatPcm && bits == 16) {
-                candidate.sample = Sample::s16;
-            } else if (format == formatPcm && bits == 24) {
-                candidate.sample = Sample::s24;
-            } else if (format == formatPcm && bits == 32) {
-                candidate.sample = Sample::s32;
-            } else if (format == formatFloat && bits == 32) {
-                candidate.sample = Sample::f32;
-            } else {
-                return std::nullopt;
-            }
-            if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) return std::nullopt;
-            wav = candidate;
+            if (body + length > size) return std::nullopt;
+            wav = formatAt(data + body, length);
+            if (!wav) return std::nullopt;
         } else if (id == "data") {
             if (!wav) return std::nullopt;
             // A length past the end (a file cut short, or written while

@@ -29,6 +29,10 @@ struct WavFile {
     static std::optional<WavFile> read(const QString& path, qint64 limit = 32 << 20);
     // The same from the bytes of a file.
     static std::optional<WavFile> parse(const QByteArray& bytes, qint64 limit = 32 << 20);
+    // Whether `head`, the start of a file of `fileSize` bytes, is that of a
+    // WAV file (in any encoding) that holds no sound: cut off after its
+    // header, or with a sound chunk that is empty or missing.
+    static bool holdsNoSound(const QByteArray& head, qint64 fileSize);
 };
 
 }  // namespace tolvi

@@ -23,6 +23,11 @@ void FakeLocalPlayer::finishPlayThrough(bool successfully) {
     emit finished(successfully);
 }
 
+void FakeLocalPlayer::setServerThere(bool there) {
+    serverThere = there;
+    emit audibleChanged();
+}
+
 void FakeStreamPlayer::clearItem() {
     hasItem_ = false;
     requested = false;

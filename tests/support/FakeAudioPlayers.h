@@ -22,6 +22,7 @@ public:
     void pause() override;
     void stop() override;
     bool isPlaying() const override { return playing; }
+    bool isAudible() const override { return playing && serverThere; }
     float volume() const override { return volumeValue; }
     void setVolume(float volume) override { volumeValue = volume; }
     int numberOfLoops() const override { return loops; }
@@ -33,9 +34,12 @@ public:
     // Ends the play-through as the real player does and sends `finished`
     // (synchronously, as the queued call would arrive).
     void finishPlayThrough(bool successfully);
+    // The sound server goes away or comes back: sends `audibleChanged`.
+    void setServerThere(bool there);
 
-    // What play() answers.
+    // What play() answers, and whether a sound server takes the sound.
     bool startSucceeds = true;
+    bool serverThere = true;
     bool playing = false;
     float volumeValue = 1.0F;
     int loops = 0;

@@ -27,6 +27,14 @@ public:
         }
     }
 
+    // Records from the server at `address` (a PULSE_SERVER value) rather than
+    // the test desktop's.
+    void setServer(const QString& address) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), address);
+        parec_.setProcessEnvironment(environment);
+    }
+
     // Starts recording; true once the first sound (silence included) arrives.
     bool start() {
         parec_.setStandardOutputFile(dir_.filePath(QStringLiteral("sink.raw")));

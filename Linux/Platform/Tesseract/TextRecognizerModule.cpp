@@ -16,6 +16,7 @@
 #include <atomic>
 #include <thread>
 
+#include "Linux/Platform/Modules.h"
 #include "Linux/Platform/Tesseract/TextReader.h"
 
 namespace tolvi {
@@ -164,36 +165,15 @@ TextRecognizerModule::~TextRecognizerModule() {
 }
 
 QStringList TextRecognizerModule::searchPath() {
-    QStringList folders;
-    const QString executable = QCoreApplication::instance() != nullptr
-                                   ? QCoreApplication::applicationDirPath()
-                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    if (!executable.isEmpty()) folders << executable;
-    // The build tree's module only for programs of that build tree: an
-    // installed Tolvi never picks up a module built with other options.
-    const QString buildTree = QStringLiteral(TOLVI_BUILD_TREE);
-    if (!executable.isEmpty() &&
-        (executable == buildTree || executable.startsWith(buildTree + QLatin1Char('/')))) {
-        folders << QStringLiteral(TOLVI_MODULE_DIR_BUILD);
-    }
-    folders << QStringLiteral(TOLVI_MODULE_DIR_INSTALL);
-    folders.removeDuplicates();
-    return folders;
+    return moduleFolders();
 }
 
 QString TextRecognizerModule::modulePath() const {
-    for (const QString& folder : options_.folders) {
-        const QFileInfo file(QDir(folder).filePath(QStringLiteral(TOLVI_OCR_MODULE)));
-        if (file.isFile()) return file.absoluteFilePath();
-    }
-    return {};
+    return findModule(QStringLiteral(TOLVI_OCR_MODULE), options_.folders);
 }
 
 bool TextRecognizerModule::moduleLoaded(const QString& path) {
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) return false;
-    dlclose(handle);
-    return true;
+    return isModuleLoaded(path);
 }
 
 void TextRecognizerModule::recognize(const QImage& picture, int maxLines, QObject* context,

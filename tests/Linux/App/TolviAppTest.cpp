@@ -116,6 +116,7 @@ public:
     // SIGTERM ends it like "Quit Tolvi"; the exit code.
     int stop() { return tolvi::test::terminateProgram(process_); }
     bool isRunning() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QProcess process_;
@@ -142,6 +143,39 @@ protected:
         return runProgram("gdbus", call + arguments).exitCode;
     }
 };
+
+// An idle Tolvi has nothing of sound in memory: Qt Multimedia, the sound
+// server's library and the players' module come with the first play.
+TEST_F(TolviApp, SoundLibrariesAreLoadedOnlyWithTheFirstPlay) {
+    {
+        DefaultsStore store(DefaultsStore::standardPath());
+        FocusSession session;
+        session.loop = "waves";
+        session.trackID = "waves_1";
+        store.setData("native.session", session.encode());
+    }
+    Tolvi tolvi;
+    ASSERT_TRUE(tolvi.ready());
+    const auto mapped = [&](const char* library) {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(tolvi.pid()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + library);
+    };
+    const char* libraries[] = {"libtolvi_audio", "libQt6Multimedia", "libpulse"};
+    for (const char* library : libraries) EXPECT_FALSE(mapped(library)) << library << " while idle";
+
+    const QStringList mpris{"call",          "--session",
+                            "--dest",        "org.mpris.MediaPlayer2.tolvi",
+                            "--object-path", "/org/mpris/MediaPlayer2",
+                            "--method"};
+    ASSERT_EQ(
+        runProgram("gdbus", mpris + QStringList{"org.mpris.MediaPlayer2.Player.Play"}).exitCode, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mapped("libpulse"); }, 10000));
+    for (const char* library : libraries) EXPECT_TRUE(mapped(library)) << library << " after play";
+    EXPECT_EQ(
+        runProgram("gdbus", mpris + QStringList{"org.mpris.MediaPlayer2.Player.Pause"}).exitCode,
+        0);
+    EXPECT_EQ(tolvi.stop(), 0);
+}
 
 TEST_F(TolviApp, ItsWindowCarriesTheClassTheIconAndTheTitle) {
     Tolvi tolvi;

@@ -26,6 +26,7 @@ in_home "$home" "$prefix" bash "$source/scripts/install.sh" "$build" >"$tmp/inst
 
 entry="$prefix/share/applications/app.tolvi.Tolvi.desktop"
 [ -x "$prefix/bin/tolvi" ] || fail "no executable"
+[ -f "$prefix/bin/libtolvi_audio.so" ] || fail "no audio module beside the executable"
 [ -f "$prefix/share/tolvi/Info.json" ] || fail "no information file"
 [ -f "$prefix/share/tolvi/assets/loop_catalog.json" ] || fail "no assets"
 [ -f "$prefix/share/icons/hicolor/64x64/apps/app.tolvi.Tolvi.png" ] || fail "no icon"

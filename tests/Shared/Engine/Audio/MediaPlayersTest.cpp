@@ -228,21 +228,35 @@ TEST_F(MediaPlayersTest, shortMediaLoopKeepsRepeatingForLong) {
     EXPECT_TRUE(player.isPlaying());
 }
 
-// With no sound server to play on, sound from memory never claims to play:
-// the play-through ends unsuccessfully.
-TEST_F(MediaPlayersTest, soundFromMemoryWithoutAServerEndsUnsuccessfully) {
+// With no sound server to play on, sound from memory is never said to be
+// heard: it waits a while for a server, then the play-through ends
+// unsuccessfully, once. Playing again tries afresh.
+TEST_F(MediaPlayersTest, soundFromMemoryWithoutAServerWaitsThenEndsUnsuccessfully) {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + dir.filePath(QStringLiteral("no-server")).toUtf8());
     auto loop = localPlayer(writeFile(QStringLiteral("waves.wav"), toneWav(0.5)));
     ASSERT_NE(loop, nullptr);
     QSignalSpy finished(loop.get(), &LocalAudioPlayer::finished);
+    QSignalSpy audible(loop.get(), &LocalAudioPlayer::audibleChanged);
     loop->setNumberOfLoops(-1);
-    if (loop->play()) {
-        ASSERT_TRUE(finished.wait(8000));
-        EXPECT_FALSE(finished.at(0).at(0).toBool());
-    }
+    ASSERT_TRUE(loop->play());
+    ASSERT_TRUE(waitFor([&] { return !loop->isAudible(); }, 2000));
+    EXPECT_TRUE(loop->isPlaying());
+    ASSERT_TRUE(audible.wait(2000));
+
+    ASSERT_TRUE(finished.wait(PcmAudioPlayer::patienceMilliseconds + 3000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(loop->isPlaying());
-    EXPECT_FALSE(loop->play());
+    EXPECT_FALSE(loop->isAudible());
+
+    // The server was missing the last time: the next play waits for it at once.
+    EXPECT_TRUE(loop->play());
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_FALSE(loop->isAudible());
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 1);
+    loop->pause();
+    EXPECT_FALSE(loop->isPlaying());
     if (server.isNull()) {
         qunsetenv("PULSE_SERVER");
     } else {
@@ -250,13 +264,24 @@ TEST_F(MediaPlayersTest, soundFromMemoryWithoutAServerEndsUnsuccessfully) {
     }
 }
 
+// What cannot play at all gets no player, so it is never said to play: no
+// readable file, no sound file, and WAV files damaged so that no sound is left.
 TEST_F(MediaPlayersTest, noPlayerForWhatIsNoReadableFile) {
     writeFile(QStringLiteral("empty.wav"), {});
     QDir(dir.path()).mkdir(QStringLiteral("folder.wav"));
+    QByteArray random(6000, '\0');
+    for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919) % 251);
+    const QByteArray tone = toneWav(1.0);
+    // The header of an ADPCM file, which only Qt Multimedia could play.
+    QByteArray adpcm = tone.left(44);
+    adpcm[20] = 2;
     const QList<QUrl> addresses = {
         QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.wav"))),
         QUrl::fromLocalFile(dir.filePath(QStringLiteral("empty.wav"))),
         QUrl::fromLocalFile(dir.filePath(QStringLiteral("folder.wav"))),
+        writeFile(QStringLiteral("random.wav"), random),
+        writeFile(QStringLiteral("header-only.wav"), tone.left(44)),
+        writeFile(QStringLiteral("adpcm-header-only.wav"), adpcm),
         QUrl(QStringLiteral("http://127.0.0.1:9/a.wav")),
         QUrl(),
     };
@@ -266,8 +291,9 @@ TEST_F(MediaPlayersTest, noPlayerForWhatIsNoReadableFile) {
 }
 
 TEST_F(MediaPlayersTest, undecodableFileEndsUnsuccessfullyAndStartsNoMore) {
-    QByteArray garbage(6000, '\0');
-    for (int i = 0; i < garbage.size(); ++i) {
+    // Garbage behind the signature of an Ogg file: only decoding finds it out.
+    QByteArray garbage = "OggS" + QByteArray(6000, '\0');
+    for (int i = 4; i < garbage.size(); ++i) {
         garbage[i] = char((i * 7919) % 251);
     }
     auto player = localPlayer(writeFile(QStringLiteral("garbage.wav"), garbage));
@@ -282,6 +308,25 @@ TEST_F(MediaPlayersTest, undecodableFileEndsUnsuccessfullyAndStartsNoMore) {
     EXPECT_FALSE(player->play());
     QTest::qWait(200);
     EXPECT_LE(finished.count(), 1);
+}
+
+// Media that ends as soon as it starts (a WAV file cut off after its header
+// handed to Qt Multimedia) would repeat without end, silent and busy: its
+// play-through fails once instead, and it plays no more.
+TEST_F(MediaPlayersTest, mediaThatEndsAtOnceFailsOnceInsteadOfRepeating) {
+    MediaLocalPlayer player(writeFile(QStringLiteral("cut.wav"), toneWav(2.0).left(44)));
+    QSignalSpy finished(&player, &LocalAudioPlayer::finished);
+    QSignalSpy repeated(&player, &LocalAudioPlayer::repeated);
+    player.setNumberOfLoops(-1);
+    if (player.play()) {
+        ASSERT_TRUE(finished.wait(8000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+    }
+    QTest::qWait(500);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_LE(finished.count(), 1);
+    EXPECT_LE(repeated.count(), 1);
+    EXPECT_FALSE(player.play());
 }
 
 // ---- streams ----

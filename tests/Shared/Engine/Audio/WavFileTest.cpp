@@ -107,5 +107,37 @@ TEST(WavFile, refusesWhatItCannotPlayFromMemory) {
     EXPECT_TRUE(WavFile::parse(riff(good + chunk("data", samples)), 64));
 }
 
+// What cannot play at all: a WAV file cut off after its header, or whose sound
+// is missing or empty, in any encoding. Its claimed length does not count.
+TEST(WavFile, tellsAFileThatHoldsNoSound) {
+    const QByteArray pcm = chunk("fmt ", fmt(1, 2, 44100, 16));
+    const QByteArray adpcm = chunk("fmt ", fmt(2, 1, 22050, 4));
+    // The header of a second of sound, and nothing after it.
+    const QByteArray headerOnly = riff(pcm) + "data" + le32(176400);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"header only", headerOnly, true},
+        {"header of another encoding only", riff(adpcm) + "data" + le32(4000), true},
+        {"less than one frame", headerOnly + "ab", true},
+        {"empty sound", riff(pcm + chunk("data", {})), true},
+        {"no sound chunk", riff(pcm + chunk("LIST", "abcd")), true},
+        {"one frame", headerOnly + "abcd", false},
+        {"cut in half", riff(pcm) + "data" + le32(176400) + QByteArray(88200, '\x11'), false},
+        {"another encoding with sound", riff(adpcm + chunk("data", QByteArray(64, '\x22'))), false},
+        {"no WAV file", QByteArray(64, '\x22'), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WavFile::holdsNoSound(c.file.left(4096), c.file.size()), c.silent) << c.name;
+    }
+    // A sound chunk beyond what was read is not judged.
+    const QByteArray late =
+        riff(pcm + chunk("LIST", QByteArray(5000, 'x')) + chunk("data", "abcd"));
+    EXPECT_FALSE(WavFile::holdsNoSound(late.left(4096), late.size()));
+}
+
 }  // namespace
 }  // namespace tolvi

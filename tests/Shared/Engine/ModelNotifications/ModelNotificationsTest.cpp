@@ -321,6 +321,25 @@ TEST_F(ModelNotifications, EachChimeReplacesTheLastPlayer) {
     EXPECT_EQ(chimes(), 2);
 }
 
+// A chime whose sound server went away is dropped, not heard late once the
+// server is back.
+TEST_F(ModelNotifications, AChimeWithoutASoundServerIsNotHeardLate) {
+    auto model = build();
+    model->configure(FocusPhase::focus, 1);
+    model->start();
+    endPhase(*model);
+    ASSERT_EQ(chimes(), 1);
+    QPointer<tolvi::test::FakeLocalPlayer> chime;
+    for (const auto& p : players.localPlayers) {
+        if (p && p->url() == QUrl::fromLocalFile(chimePath())) chime = p;
+    }
+    ASSERT_TRUE(chime);
+    EXPECT_TRUE(chime->playing);
+    chime->setServerThere(false);
+    settle();
+    EXPECT_TRUE(chime.isNull());
+}
+
 TEST_F(ModelNotifications, AChimeThatCannotPlayLeavesThePhaseEndSilent) {
     struct Case {
         const char* name;

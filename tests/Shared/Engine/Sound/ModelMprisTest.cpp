@@ -107,6 +107,22 @@ TEST_F(ModelMpris, AmbiencesOfferNoNextAndSoundOffShowsStopped) {
     publish();
     EXPECT_EQ(status(), "Stopped");
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}).exitCode, 1);
+
+    // A group with no tracks picked while the loop plays: silence, and the
+    // desktop says so at once; play-pause then starts nothing.
+    model->selectGroup(SoundGroup::waves);
+    model->playAudio();
+    publish();
+    ASSERT_EQ(status(), "Playing");
+    model->selectGroup(SoundGroup::fire);
+    publish();
+    EXPECT_FALSE(model->playing());
+    EXPECT_FALSE(model->player());
+    EXPECT_EQ(status(), "Stopped");
+    command({"play-pause"}, [] { return true; });
+    publish();
+    EXPECT_FALSE(model->playing());
+    EXPECT_EQ(status(), "Stopped");
 }
 
 }  // namespace

@@ -256,6 +256,48 @@ TEST_F(ModelPlayback, TheEndOfALocalTrackMovesOnOnlyWhileItPlays) {
     EXPECT_TRUE(model->notice().isEmpty());
 }
 
+// A local track whose sound server went away is not said to play while it
+// waits for the server; it is again once the server is back, and a failure
+// that ends the wait is said, although the model had it paused meanwhile.
+TEST_F(ModelPlayback, ALocalTrackFollowsItsSoundServer) {
+    auto model = build("waves", "waves_1");
+    model->playAudio();
+    FakeLocalPlayer* player = players.local();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(model->playing());
+
+    player->setServerThere(false);
+    settle();
+    EXPECT_FALSE(model->playing());
+    EXPECT_FALSE(center.playing);
+    EXPECT_TRUE(player->playing);
+    // A play meanwhile asks the player again, and still says nothing plays.
+    model->playAudio();
+    EXPECT_EQ(player->playCalls, 2);
+    EXPECT_FALSE(model->playing());
+
+    player->setServerThere(true);
+    settle();
+    EXPECT_TRUE(model->playing());
+    EXPECT_TRUE(center.playing);
+    EXPECT_TRUE(model->notice().isEmpty());
+
+    // Away again, and for good this time.
+    player->setServerThere(false);
+    settle();
+    player->finishPlayThrough(false);
+    settle();
+    EXPECT_FALSE(model->playing());
+    EXPECT_EQ(model->notice(), kCannotPlay);
+    EXPECT_EQ(model->player(), player);
+
+    // Paused by the user, the server's return starts nothing.
+    model->pauseAudio();
+    player->setServerThere(true);
+    settle();
+    EXPECT_FALSE(model->playing());
+}
+
 TEST_F(ModelPlayback, LoopingByGroupAndRepeatSwitch) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // null sink of the headless desktop): a shipped loop, a stored track, a stream
 // from a server on 127.0.0.1, and the files and addresses that cannot play.
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "Shared/Engine/MediaPlayerFactory.h"
@@ -187,6 +188,66 @@ TEST_F(ModelSoundDesktop, WhatCannotPlayEndsInItsNotice) {
         // Nothing comes back to life afterwards.
         QTest::qWait(300);
         EXPECT_FALSE(model->playing());
+    }
+}
+
+// Damaged shipped loops: what holds no sound is never said to play and says
+// its failure once, at once; what holds half its sound plays that half, over
+// and over.
+TEST_F(ModelSoundDesktop, DamagedLoopsNeverPlaySilently) {
+    const QByteArray tone = test::toneWav(4.0);
+    QByteArray random(64 << 10, '\0');
+    for (qsizetype i = 0; i < random.size(); ++i) random[i] = char((i * 7919) % 251);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"header only", tone.left(44), false},
+        {"zero length", {}, false},
+        {"random bytes", random, false},
+        {"cut in half", tone.left(tone.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SoundFixture::writeFile(bundle.path() + "/assets/loop_catalog.json",
+                                      LoopTrack::encodeCatalog({test::SoundFixture::track(
+                                          "waves_1", "waves", "Tide", "waves_1.wav", 4)}));
+        test::SoundFixture::writeFile(bundle.path() + "/assets/audio/waves_1.wav", c.file);
+        AppBundle::setRoot(bundle.path());
+        auto model = build("waves", "waves_1");
+        QSignalSpy notices(model.get(), &TolviModel::noticeChanged);
+        model->playAudio();
+        if (!c.plays) {
+            EXPECT_FALSE(model->playing());
+            EXPECT_EQ(model->notice(), "Couldn't play the sound.");
+            // Nothing comes back to life, and the failure is not said again.
+            QElapsedTimer clock;
+            clock.start();
+            int said = 0;
+            while (clock.elapsed() < 1000) {
+                if (model->playing()) ++said;
+                QTest::qWait(20);
+            }
+            EXPECT_EQ(said, 0);
+            EXPECT_EQ(notices.count(), 1);
+            continue;
+        }
+        ASSERT_TRUE(model->playing()) << model->notice().toStdString();
+        ASSERT_TRUE(model->player());
+        EXPECT_NEAR(model->player()->duration(), 2.0, 0.01);
+        LocalAudioPlayer* player = model->player();
+        double highest = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const double now = player->currentTime();
+            const bool repeated = highest > 1.5 && now < 1.0;
+            highest = std::max(highest, now);
+            return repeated;
+        })) << "the half does not repeat";
+        EXPECT_TRUE(model->playing());
+        EXPECT_TRUE(model->notice().isEmpty());
+        model->pauseAudio();
     }
 }
 
