@@ -11,9 +11,9 @@
 #include <QUrl>
 #include <optional>
 
+#include "Core/Http.h"
 #include "Core/LoopTrack.h"
 
-class QNetworkReply;
 class QPainter;
 
 namespace tolvi {
@@ -115,7 +115,7 @@ private:
     void resolve(bool newCover);
     void fetch(const QUrl& address, const QString& manifestPath);
     void cancelFetch();
-    void fetchEnded(QNetworkReply* reply);
+    void fetchEnded(vorodudov::HttpReply* reply);
     void show(const Shown& shown, bool newCover);
     void paintShown(QPainter& painter, const QRectF& rect, const Shown& shown, qreal opacity) const;
     // `image` at `pixels` (cropped to their aspect with `crop`), its corners
@@ -144,7 +144,7 @@ private:
     // Thumbnails asked for by this view: one request per address; a null
     // picture for a failed one.
     QHash<QUrl, QImage> fetched_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<vorodudov::HttpReply> reply_;
     QUrl replyAddress_;
     QByteArray received_;
     qint64 expectedBytes_ = 0;
