@@ -3,11 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -61,7 +59,7 @@ QString MusicLibrary::Failure::description() const {
 }
 
 MusicLibrary::Error MusicLibrary::Error::cancelled() {
-    return {Kind::cancelled, {}, int(QNetworkReply::OperationCanceledError), {}};
+    return {Kind::cancelled, {}, HttpReply::operationCanceled, {}};
 }
 
 QString MusicLibrary::Error::description() const {
@@ -170,26 +168,21 @@ private:
             return end(Error::fileSystem(reason));
         }
         received_ = 0;
-        QNetworkRequest request(objectURL(base_, asset_.objectName(path)));
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(60'000);
-        reply_ = library_->session_->get(request);
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        HttpRequest request;
+        request.url = objectURL(base_, asset_.objectName(path));
+        request.transferTimeoutMs = 60'000;
+        reply_ = library_->network_->get(request);
+        connect(reply_, &HttpReply::metaDataChanged, this, [this] {
             if (rejectsStatus(false)) rejectStatus();
         });
-        connect(reply_, &QNetworkReply::readyRead, this, [this] { receive(); });
-        connect(reply_, &QNetworkReply::finished, this, [this] { received(); });
+        connect(reply_, &HttpReply::readyRead, this, [this] { receive(); });
+        connect(reply_, &HttpReply::finished, this, [this] { received(); });
     }
 
     // A status other than 200 (a redirect on its way excepted, unless `final`).
     bool rejectsStatus(bool final) const {
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) return final;
-        const int code = status.toInt();
+        const int code = reply_->status();
+        if (code == 0) return final;
         if (code == 200) return false;
         return final || code < 300 || code > 399;
     }
@@ -211,19 +204,18 @@ private:
 
     void received() {
         if (cancelled_) return endFile(Error::cancelled());
-        const QNetworkReply::NetworkError error = reply_->error();
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int error = reply_->error();
+        const int status = reply_->status();
         // A redirect that could not be followed (a loop, a host that does not
         // answer) is a transport error, whatever status came before it.
-        const bool redirected = status.isValid() && status.toInt() >= 300 && status.toInt() < 400;
-        const bool httpAnswered =
-            status.isValid() && !(redirected && error != QNetworkReply::NoError);
+        const bool redirected = status >= 300 && status < 400;
+        const bool httpAnswered = status != 0 && !(redirected && error != HttpReply::noError);
         // An HTTP error status is the store's failure, not a transport error.
         if (httpAnswered && rejectsStatus(true)) {
             return endFile(Error::store(MusicLibrary::Failure::invalidResponse));
         }
-        if (error != QNetworkReply::NoError) {
-            return endFile(Error::network(int(error), reply_->errorString()));
+        if (error != HttpReply::noError) {
+            return endFile(Error::network(error, reply_->errorString()));
         }
         if (rejectsStatus(true)) {
             return endFile(Error::store(MusicLibrary::Failure::invalidResponse));
@@ -258,7 +250,7 @@ private:
     // Ends the current file: the reply is dropped and the temporary file deleted.
     void endFile(std::optional<Error> error, bool abort = true) {
         if (reply_) {
-            QNetworkReply* reply = std::exchange(reply_, nullptr);
+            HttpReply* reply = std::exchange(reply_, nullptr);
             reply->disconnect(this);
             if (abort && reply->isRunning()) reply->abort();
             reply->deleteLater();
@@ -288,7 +280,7 @@ private:
     std::int64_t completed_ = 0;
     qsizetype index_ = 0;
     MusicAsset asset_;
-    QNetworkReply* reply_ = nullptr;
+    HttpReply* reply_ = nullptr;
     std::unique_ptr<QTemporaryFile> temp_;
     std::int64_t received_ = 0;
     bool cancelled_ = false;
@@ -297,8 +289,8 @@ private:
 
 MusicLibrary::MusicLibrary(const QMap<QString, MusicAsset>& manifest,
                            const std::optional<QUrl>& baseURL, const QString& directory,
-                           QNetworkAccessManager* session, AddressRule rule, QObject* parent)
-    : QObject(parent), directory_(directory), session_(session) {
+                           Http* network, AddressRule rule, QObject* parent)
+    : QObject(parent), directory_(directory), network_(network) {
     for (auto it = manifest.cbegin(); it != manifest.cend(); ++it) {
         if (it.value().isValid(it.key())) manifest_.insert(it.key(), it.value());
     }
@@ -323,8 +315,16 @@ bool MusicLibrary::acceptsBaseURL(const QUrl& url, AddressRule rule) {
     if (rule != AddressRule::httpsOrLoopbackHttp || url.scheme() != QLatin1String("http")) {
         return false;
     }
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    const QByteArray host = url.host().toLatin1();
+    if (host == "localhost") return true;
+    // 127.0.0.0/8, ::1 and IPv4 loopback mapped into IPv6.
+    unsigned char address[16];
+    if (inet_pton(AF_INET, host.constData(), address) == 1) return address[0] == 127;
+    if (inet_pton(AF_INET6, host.constData(), address) != 1) return false;
+    static const unsigned char loopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(address, loopback6, 16) == 0 ||
+           (std::memcmp(address, mapped, 12) == 0 && address[12] == 127);
 }
 
 QString MusicLibrary::localPath(const QString& path, const MusicAsset& asset) const {
@@ -408,7 +408,7 @@ void MusicLibrary::download(SoundGroup group, const QList<LoopTrack>& tracks, Co
     }
     const bool listed = std::all_of(wanted.cbegin(), wanted.cend(),
                                     [&](const QString& path) { return manifest_.contains(path); });
-    if (!baseURL_ || !listed) {
+    if (!baseURL_ || !listed || !network_) {
         if (done) done(Error::store(Failure::unavailable));
         return;
     }

@@ -12,11 +12,10 @@
 #include <functional>
 #include <optional>
 
+#include "Core/Http.h"
 #include "Core/LoopTrack.h"
 #include "Core/MusicAsset.h"
 #include "Core/SoundGroup.h"
-
-class QNetworkAccessManager;
 
 namespace vorodudov {
 
@@ -54,7 +53,7 @@ public:
 
         Kind kind = Kind::failure;
         Failure failure;  // for Kind::failure
-        int code = 0;     // QNetworkReply::NetworkError for Kind::network
+        int code = 0;     // the transport's error code (HttpReply::error()) for Kind::network
         QString detail;   // the system's text for network and file-system errors
 
         static Error store(Failure failure) { return {Kind::failure, failure, 0, {}}; }
@@ -80,9 +79,10 @@ public:
     using Completion = std::function<void(std::optional<Error>)>;
 
     // Validates the manifest and the address and scans `directory` once; never fails.
-    // `session` is used for downloads and must outlive the store.
+    // `network` is used for downloads and must outlive the store; without
+    // one the store is unavailable for downloads.
     MusicLibrary(const QMap<QString, MusicAsset>& manifest, const std::optional<QUrl>& baseURL,
-                 const QString& directory, QNetworkAccessManager* session,
+                 const QString& directory, Http* network,
                  AddressRule rule = AddressRule::httpsOnly, QObject* parent = nullptr);
     ~MusicLibrary() override;
 
@@ -99,7 +99,7 @@ public:
     const QMap<QString, MusicAsset>& manifest() const { return manifest_; }
     const std::optional<QUrl>& baseURL() const { return baseURL_; }
     const QString& directory() const { return directory_; }
-    QNetworkAccessManager* session() const { return session_; }
+    Http* network() const { return network_; }
 
     // The manifest path of a track's audio: "audio/" and its file.
     static QString audioPath(const LoopTrack& track);
@@ -152,7 +152,7 @@ private:
     QMap<QString, MusicAsset> manifest_;
     std::optional<QUrl> baseURL_;
     QString directory_;
-    QNetworkAccessManager* session_;
+    Http* network_;
     QPointer<MusicTransfer> task_;
     std::optional<QUuid> requestID_;
 };

@@ -11,7 +11,8 @@ namespace vorodudov {
 // SHA-256 fed piece by piece, through libcrypto, which uses the processor's
 // own SHA instructions where it has them: several times faster than
 // QCryptographicHash here, and at least as fast as the system's sha256sum.
-// Music downloads and updates are both checked with it.
+// Music downloads and updates are both checked with it. libcrypto is opened
+// at the first hash, so a Tolvi that never downloads never maps it.
 class Sha256 {
 public:
     Sha256();

@@ -39,6 +39,27 @@ inline long residentKilobytes(qint64 pid) {
     return statusValue(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
 }
 
+// Another process's proportional set size in kilobytes (its share of the
+// pages it maps with others), or -1.
+inline long proportionalKilobytes(qint64 pid) {
+    return statusValue(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+}
+
+// Which of `names` (file-name prefixes such as "libcrypto.so") another
+// process maps now.
+inline QList<QByteArray> mappedLibraries(qint64 pid, const QList<QByteArray>& names) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QList<QByteArray> found;
+    if (!maps.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QByteArray file = line.mid(line.lastIndexOf('/') + 1);
+        for (const QByteArray& name : names) {
+            if (file.startsWith(name) && !found.contains(name)) found << name;
+        }
+    }
+    return found;
+}
+
 // Every time a thread of another process was switched out: its wake-ups.
 inline long contextSwitches(qint64 pid) {
     long total = 0;

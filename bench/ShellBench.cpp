@@ -1,9 +1,11 @@
 // The whole tolvi process on the headless desktop (`make bench` runs it under
 // Xvfb with openbox and a session bus), beside a bare Qt window measured the
 // same way: the time from the start of the process to the first picture drawn
-// into its window (seen through the X Damage extension), the resident memory
-// once the window is closed (no sound, screen details off), and the wake-ups
-// a second while it then sits idle.
+// into its window (seen through the X Damage extension), the resident and
+// proportional memory once the window is closed (no sound, screen details
+// off) with a short and a long history and in a focus phase, the wake-ups a
+// second while it then sits idle, and which libraries it maps that only
+// sound, the network or an update need.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <xcb/damage.h>
@@ -12,8 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +25,15 @@
 #include <thread>
 
 #include "Core/DefaultsStore.h"
+#include "Core/FocusRecord.h"
 #include "Core/FocusSession.h"
 #include "bench/ProcessUsage.h"
 
 namespace {
 
 using tolvi::bench::contextSwitches;
+using tolvi::bench::mappedLibraries;
+using tolvi::bench::proportionalKilobytes;
 using tolvi::bench::residentKilobytes;
 using Clock = std::chrono::steady_clock;
 
@@ -127,12 +134,43 @@ private:
 struct Measurement {
     double firstPaint = 0;
     double residentMB = 0;
-    double wakeupsPerSecond = 0;
+    double proportionalMB = 0;
+    double wakeupsPerSecond = -1;
+    // The libraries an idle Tolvi should not map, where it does.
+    QList<QByteArray> unwanted;
     bool ok = false;
 };
 
-// One process from its start to idle with its window closed.
-Measurement measure(const QString& program, const QByteArray& windowClass, double idleSeconds) {
+// What the process is asked to be in once its first window is closed.
+struct Scenario {
+    int records = 100;
+    // Started from a second launch ("--action=start"), as the tray's menu does.
+    bool focus = false;
+    double idleSeconds = 0;  // wake-ups counted over this long; 0: not counted
+};
+
+// Libraries only sound, the network or an update need.
+const QList<QByteArray> kLoadedOnUse = {"libQt6Multimedia.so", "libQt6Network.so", "libpulse.so",
+                                        "libcrypto.so",        "libsodium.so",     "libgssapi_krb5.so",
+                                        "libproxy.so"};
+
+// A history of `count` short phases, each with one application.
+QByteArray history(int count) {
+    QList<vorodudov::FocusRecord> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const vorodudov::Instant start(700000000.0 + i * 3600.0);
+        vorodudov::FocusRecord r(
+            QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QChar('0')), start);
+        r.credit(QStringLiteral("Editor"), start, start + 1500.0);
+        list << r;
+    }
+    return vorodudov::FocusRecord::encodeList(list);
+}
+
+// One process from its start to its window closed, then the scenario.
+Measurement measure(const QString& program, const QByteArray& windowClass,
+                    const Scenario& scenario) {
     Measurement m;
     Watcher watcher;
     if (!watcher.ok()) return m;
@@ -147,6 +185,8 @@ Measurement measure(const QString& program, const QByteArray& windowClass, doubl
         vorodudov::FocusSession session;
         session.loop = "none";
         store.setData("native.session", session.encode());
+        if (scenario.records > 0) store.setData("native.records", history(scenario.records));
+        store.waitForWrites();
     }
     QProcess process;
     process.setProcessEnvironment(env);
@@ -158,13 +198,23 @@ Measurement measure(const QString& program, const QByteArray& windowClass, doubl
     if (window) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         watcher.close(*window);
+        if (scenario.focus) {
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(program, {QStringLiteral("--action=start")});
+            second.waitForFinished(10000);
+        }
         std::this_thread::sleep_for(std::chrono::seconds(2));
         watcher.drain();
         const qint64 pid = process.processId();
         m.residentMB = residentKilobytes(pid) / 1024.0;
-        const long before = contextSwitches(pid);
-        std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-        m.wakeupsPerSecond = double(contextSwitches(pid) - before) / idleSeconds;
+        m.proportionalMB = proportionalKilobytes(pid) / 1024.0;
+        m.unwanted = mappedLibraries(pid, kLoadedOnUse);
+        if (scenario.idleSeconds > 0) {
+            const long before = contextSwitches(pid);
+            std::this_thread::sleep_for(std::chrono::duration<double>(scenario.idleSeconds));
+            m.wakeupsPerSecond = double(contextSwitches(pid) - before) / scenario.idleSeconds;
+        }
         m.ok = true;
     }
     ::kill(pid_t(process.processId()), SIGTERM);
@@ -173,36 +223,72 @@ Measurement measure(const QString& program, const QByteArray& windowClass, doubl
     return m;
 }
 
-void report(benchmark::State& state, const Measurement& m) {
-    if (!m.ok) {
+double median(QList<double> values) {
+    if (values.isEmpty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+constexpr int kRuns = 3;
+constexpr double kIdleSeconds = 10;
+
+// Tolvi and a bare Qt window of the studio's first size, started in turn in
+// each of three runs, so that both see the same load; the medians of the
+// runs, and of each run's ratio to the bare window. Goals: first paint at
+// most 1.4 x bare; resident memory with the studio closed at most 1.3 x bare
+// and never over 48 MB; 20,000 records as 100; about 2 wake-ups a second
+// (the model's clock) while idle; none of the libraries only sound, the
+// network or an update need mapped.
+void BM_TolviBesideBareWindow(benchmark::State& state) {
+    struct Case {
+        const char* name;
+        Scenario scenario;
+    };
+    const Case cases[] = {
+        {"closed", {100, false, kIdleSeconds}},
+        {"focus", {100, true, 0}},
+        {"closed_20000_records", {20000, false, 0}},
+    };
+    QMap<QString, QList<double>> figures;
+    QList<QByteArray> unwanted;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns && ok; ++run) {
+            const Measurement bare =
+                measure(TOLVI_BARE_WINDOW, "tolvi_bare_window", {0, false, kIdleSeconds});
+            ok = bare.ok;
+            figures["bare_first_paint_ms"] << bare.firstPaint * 1000;
+            figures["bare_rss_MB"] << bare.residentMB;
+            figures["bare_pss_MB"] << bare.proportionalMB;
+            figures["bare_wakeups_per_s"] << bare.wakeupsPerSecond;
+            for (const Case& c : cases) {
+                const Measurement m = measure(TOLVI_BINARY, "tolvi", c.scenario);
+                ok = ok && m.ok;
+                const QString name = QString::fromLatin1(c.name);
+                figures[name + "_first_paint_ms"] << m.firstPaint * 1000;
+                figures[name + "_first_paint_vs_bare"] << m.firstPaint / bare.firstPaint;
+                figures[name + "_rss_MB"] << m.residentMB;
+                figures[name + "_rss_vs_bare"] << m.residentMB / bare.residentMB;
+                figures[name + "_pss_MB"] << m.proportionalMB;
+                figures[name + "_pss_vs_bare"] << m.proportionalMB / bare.proportionalMB;
+                if (m.wakeupsPerSecond >= 0) figures[name + "_wakeups_per_s"] << m.wakeupsPerSecond;
+                for (const QByteArray& library : m.unwanted) {
+                    if (!unwanted.contains(library)) unwanted << library;
+                }
+            }
+        }
+    }
+    if (!ok) {
         state.SkipWithError("no window was drawn (is there an X server with Damage?)");
         return;
     }
-    state.counters["first_paint_ms"] = m.firstPaint * 1000;
-    state.counters["rss_window_closed_MB"] = m.residentMB;
-    state.counters["idle_wakeups_per_s"] = m.wakeupsPerSecond;
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+        state.counters[it.key().toStdString()] = median(it.value());
+    state.counters["unwanted_libraries_mapped"] = double(unwanted.size());
+    if (!unwanted.isEmpty())
+        std::printf("Mapped before use: %s\n", unwanted.join(' ').constData());
 }
-
-constexpr double kIdleSeconds = 10;
-Measurement bare;
-
-// A bare Qt window, the yardstick of the memory budget (Tolvi: at most 1.3 × this).
-void BM_BareQtWindow(benchmark::State& state) {
-    for (auto _ : state) bare = measure(TOLVI_BARE_WINDOW, "tolvi_bare_window", kIdleSeconds);
-    report(state, bare);
-}
-BENCHMARK(BM_BareQtWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Tolvi: studio shown within 0.15 s, under 48 MB with the studio closed, about
-// 2 wake-ups a second (the model's clock) while idle.
-void BM_TolviProcess(benchmark::State& state) {
-    Measurement m;
-    for (auto _ : state) m = measure(TOLVI_BINARY, "tolvi", kIdleSeconds);
-    report(state, m);
-    if (m.ok && bare.ok && bare.residentMB > 0)
-        state.counters["rss_vs_bare_qt"] = m.residentMB / bare.residentMB;
-}
-BENCHMARK(BM_TolviProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TolviBesideBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

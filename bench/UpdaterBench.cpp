@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Core/QtHttp.h"
 #include "Core/Sha256.h"
 #include "Linux/Updater/FeedUpdater.h"
 #include "bench/ProcessUsage.h"
@@ -140,6 +141,8 @@ server.serve_forever()
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(cert));
+    vorodudov::QtHttp http;
+    http.setTls(tls);
 
     const double before = residentMemory().first;
     for (auto _ : state) {
@@ -150,7 +153,7 @@ server.serve_forever()
         s.publicKey = *tolvi::Minisign::parsePublicKey(signer.publicKeyText());
         s.running = *tolvi::UpdateVersion::parse("1.0.0");
         s.prefix = site.path();
-        s.tls = tls;
+        s.http = &http;
         s.firstCheckDelay = std::chrono::milliseconds(0);
         tolvi::FeedUpdater updater(std::move(s), ready);
         resetPeak();

@@ -6,6 +6,7 @@
 
 #include "Core/DefaultsStore.h"
 #include "Linux/Platform/Audio/AudioPlayerModule.h"
+#include "Linux/Platform/Network/NetworkModule.h"
 #include "Linux/Platform/Portal/DesktopPortalSettings.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
@@ -79,8 +80,19 @@ std::function<void()> PlatformServices::notificationSettings() {
 }
 
 PortalSettings& PlatformServices::portalSettings() {
-    static auto* const portal = new DesktopPortalSettings();
+    static auto* const portal = [] {
+        auto* settings = new DesktopPortalSettings();
+        // The first window paints with the stored or default appearance; the
+        // portal's answers follow (it may first have to be started: 0.3 s).
+        settings->readInBackground();
+        return settings;
+    }();
     return *portal;
+}
+
+vorodudov::Http& PlatformServices::network() {
+    static NetworkModule network;
+    return network;
 }
 
 SingleInstance& PlatformServices::singleInstance() {
@@ -119,6 +131,7 @@ TolviModel& TolviModel::shared() {
         services.notifications = notifications;
         services.clock = &vorodudov::SystemClock::shared();
         services.store = &PlatformServices::store();
+        services.network = &PlatformServices::network();
         services.musicBaseAddress =
             AppBundle::info(QStringLiteral("VerizIroraZezeDIR")).value_or(QString());
         // The activity recorder's desktop; the recognizer's module is loaded

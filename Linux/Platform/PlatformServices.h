@@ -4,6 +4,7 @@
 
 namespace vorodudov {
 class DefaultsStore;
+class Http;
 }
 
 namespace tolvi {
@@ -38,6 +39,10 @@ std::function<void()> notificationSettings();
 // The desktop's settings portal, which the appearance ("system") and Reduce
 // Motion follow.
 PortalSettings& portalSettings();
+
+// The network, from a module loaded at the first request (music downloads,
+// cover thumbnails, updates): an idle Tolvi maps no network library.
+vorodudov::Http& network();
 
 // The single-instance service on the session bus (owned here; it claims
 // nothing until asked).

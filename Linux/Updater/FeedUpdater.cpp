@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -72,9 +71,11 @@ FeedUpdater::FeedUpdater(Services services, UpdateDelegate& delegate, QObject* p
 
 FeedUpdater::~FeedUpdater() {
     // Transfers still under way end without calling back into a half-gone updater.
-    for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>()) {
+    for (const QPointer<vorodudov::HttpReply>& reply : std::as_const(replies_)) {
+        if (!reply) continue;
         reply->disconnect(this);
         reply->abort();
+        reply->deleteLater();
     }
 }
 
@@ -161,50 +162,46 @@ void FeedUpdater::checkForUpdates() {
     check(true);
 }
 
-QNetworkRequest FeedUpdater::request(const QUrl& url) const {
-    QNetworkRequest request(url);
-    QSslConfiguration tls =
-        services_.tls ? *services_.tls : QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(3);
-    request.setTransferTimeout(int(services_.transferTimeout.count()));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+vorodudov::HttpRequest FeedUpdater::request(const QUrl& url) const {
+    vorodudov::HttpRequest request;
+    request.url = url;
+    request.maxRedirects = 3;
+    request.transferTimeoutMs = int(services_.transferTimeout.count());
     // The bytes as they were signed: no transparent decompression.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Tolvi/%1").arg(services_.running.text()));
+    request.headers = {{"Accept-Encoding", "identity"},
+                       {"User-Agent", QStringLiteral("Tolvi/%1").arg(services_.running.text()).toUtf8()}};
     return request;
+}
+
+vorodudov::HttpReply* FeedUpdater::get(const QUrl& url) {
+    vorodudov::HttpReply* reply = services_.http->get(request(url));
+    replies_.removeIf([](const QPointer<vorodudov::HttpReply>& kept) { return kept.isNull(); });
+    replies_.append(reply);
+    return reply;
 }
 
 void FeedUpdater::fetch(const QUrl& url, qint64 limit,
                         std::function<void(std::optional<QByteArray>)> done) {
-    QNetworkReply* reply = network_.get(request(url));
+    if (!services_.http) return done(std::nullopt);
+    vorodudov::HttpReply* reply = get(url);
     auto body = std::make_shared<QByteArray>();
     auto refused = std::make_shared<bool>(false);
     auto refuse = [reply, refused] {
         *refused = true;
         reply->abort();
     };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limit, refuse] {
-        bool known = false;
-        const qint64 declared =
-            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && declared > limit) refuse();
+    connect(reply, &vorodudov::HttpReply::metaDataChanged, this, [reply, limit, refuse] {
+        if (reply->contentLength() > limit) refuse();
     });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body, limit, refused, refuse] {
+    connect(reply, &vorodudov::HttpReply::readyRead, this, [reply, body, limit, refused, refuse] {
         if (*refused) return;
         if (body->size() + reply->bytesAvailable() > limit) return refuse();
         body->append(reply->readAll());
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, body, limit, refused, done] {
+    connect(reply, &vorodudov::HttpReply::finished, this, [reply, body, limit, refused, done] {
         reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!*refused && reply->error() == QNetworkReply::NoError && status == 200) {
+        if (!*refused && reply->error() == vorodudov::HttpReply::noError &&
+            reply->status() == 200) {
             body->append(reply->readAll());
             if (body->size() <= limit) return done(*body);
         }
@@ -285,20 +282,19 @@ void FeedUpdater::download(PrivateFolder folder, const UpdateFeed& feed,
     d.file = d.folder.create(feed.version.text() + QLatin1String(".part"));
     if (!d.file) return downloadFailed();
 
-    QNetworkReply* reply = network_.get(request(QUrl(feed.url)));
+    if (!services_.http) return downloadFailed();
+    vorodudov::HttpReply* reply = get(QUrl(feed.url));
     // Streamed to the disk: memory stays flat whatever the size.
     reply->setReadBufferSize(kReadBuffer);
     auto refuse = [this, reply] {
         download_->failed = true;
         reply->abort();
     };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, refuse] {
-        bool known = false;
-        const qint64 declared =
-            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && declared != download_->feed.size) refuse();
+    connect(reply, &vorodudov::HttpReply::metaDataChanged, this, [this, reply, refuse] {
+        const qint64 declared = reply->contentLength();
+        if (declared >= 0 && declared != download_->feed.size) refuse();
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, refuse] {
+    connect(reply, &vorodudov::HttpReply::readyRead, this, [this, reply, refuse] {
         Download& d = *download_;
         if (d.failed) return;
         const QByteArray chunk = reply->readAll();
@@ -307,10 +303,10 @@ void FeedUpdater::download(PrivateFolder folder, const UpdateFeed& feed,
         d.hash.add(chunk);
         if (d.file->write(chunk) != chunk.size()) refuse();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &vorodudov::HttpReply::finished, this, [this, reply] {
         reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (download_->failed || reply->error() != QNetworkReply::NoError || status != 200) {
+        if (download_->failed || reply->error() != vorodudov::HttpReply::noError ||
+            reply->status() != 200) {
             qCWarning(lcUpdates).noquote()
                 << "Could not download the update -"
                 << (download_->failed ? QStringLiteral("refused") : reply->errorString());

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
+#include <QList>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "Core/Http.h"
 #include "Core/Instant.h"
 #include "Linux/Updater/InstallerFiles.h"
 #include "Linux/Updater/Minisign.h"
@@ -20,7 +20,6 @@
 #include "Linux/Updater/UpdateVersion.h"
 
 class QFile;
-class QNetworkReply;
 
 namespace tolvi {
 
@@ -50,8 +49,9 @@ public:
         QString arch;         // empty: this machine's
         QString prefix;       // holds bin/tolvi and share/tolvi
         QString cacheFolder;  // empty: $XDG_CACHE_HOME/tolvi/updates
-        // The certificates trusted; empty: the system's defaults.
-        std::optional<QSslConfiguration> tls;
+        // The network; the feed and the archives come over https, checked
+        // against the certificates it trusts. Without one nothing is fetched.
+        vorodudov::Http* http = nullptr;
         const vorodudov::Clock* clock = nullptr;  // null: the system clock
         std::chrono::milliseconds firstCheckDelay{60'000};
         std::chrono::milliseconds checkPeriod{24 * 60 * 60 * 1000};
@@ -114,13 +114,15 @@ private:
     // The cache folder, opened and checked; nothing when it is refused.
     std::optional<PrivateFolder> openCache();
     void scheduleAt(vorodudov::Instant due);
-    QNetworkRequest request(const QUrl& url) const;
+    vorodudov::HttpRequest request(const QUrl& url) const;
+    // A request of this updater's, ended with it.
+    vorodudov::HttpReply* get(const QUrl& url);
     vorodudov::Instant now() const;
 
     Services services_;
     UpdateDelegate& delegate_;
     QString cache_;
-    QNetworkAccessManager network_;
+    QList<QPointer<vorodudov::HttpReply>> replies_;
     QTimer timer_;
     vorodudov::Instant due_;
     vorodudov::Instant checkStarted_;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/LazyLibrary.h"
+
 namespace tolvi::Minisign {
 
 namespace {
@@ -25,8 +27,24 @@ std::optional<QByteArray> decode(const QByteArray& text) {
     return *result;
 }
 
-bool sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
+// libsodium's functions, from the library opened at the first check: a
+// Tolvi that never updates never maps it.
+struct Sodium {
+    decltype(&::crypto_generichash) generichash = nullptr;
+    decltype(&::crypto_sign_verify_detached) verifyDetached = nullptr;
+};
+
+const Sodium* loadSodium() {
+    static const Sodium* const ready = []() -> const Sodium* {
+        static vorodudov::LazyLibrary library(TOLVI_LIBSODIUM);
+        static Sodium s;
+        decltype(&::sodium_init) init = nullptr;
+        library.resolve(init, "sodium_init");
+        library.resolve(s.generichash, "crypto_generichash");
+        library.resolve(s.verifyDetached, "crypto_sign_verify_detached");
+        if (!init || !s.generichash || !s.verifyDetached || init() < 0) return nullptr;
+        return &s;
+    }();
     return ready;
 }
 
@@ -44,7 +62,8 @@ std::optional<PublicKey> parsePublicKey(const QString& text) {
 
 Failure verify(const PublicKey& key, const QByteArray& data, const QByteArray& signatureFile,
                QByteArray* trustedComment) {
-    if (!sodiumReady()) return Failure::malformed;
+    const Sodium* sodium = loadSodium();
+    if (!sodium) return Failure::malformed;
     QList<QByteArray> lines = signatureFile.split('\n');
     for (QByteArray& line : lines) {
         if (line.endsWith('\r')) line.chop(1);
@@ -67,15 +86,15 @@ Failure verify(const PublicKey& key, const QByteArray& data, const QByteArray& s
 
     const auto* sig = reinterpret_cast<const unsigned char*>(signature->constData() + 10);
     unsigned char digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest,
+    sodium->generichash(digest, sizeof digest,
                        reinterpret_cast<const unsigned char*>(data.constData()),
                        static_cast<unsigned long long>(data.size()), nullptr, 0);
-    if (crypto_sign_verify_detached(sig, digest, sizeof digest, key.key.data()) != 0)
+    if (sodium->verifyDetached(sig, digest, sizeof digest, key.key.data()) != 0)
         return Failure::badSignature;
 
     const QByteArray comment = lines[2].mid(kTrustedPrefix.size());
     QByteArray signedComment = QByteArray(reinterpret_cast<const char*>(sig), 64) + comment;
-    if (crypto_sign_verify_detached(
+    if (sodium->verifyDetached(
             reinterpret_cast<const unsigned char*>(global->constData()),
             reinterpret_cast<const unsigned char*>(signedComment.constData()),
             static_cast<unsigned long long>(signedComment.size()), key.key.data()) != 0)

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <vector>
 
+#include "Linux/Platform/PlatformServices.h"
 #include "Linux/Platform/X11/SessionWatcher.h"
 #include "Linux/Updater/AppUpdater.h"
 #include "Linux/Updater/FeedUpdater.h"
@@ -57,6 +58,7 @@ AppUpdater& AppUpdater::shared() {
             feed.publicKey = settings.publicKey;
             feed.running = settings.version;
             feed.prefix = settings.prefix;
+            feed.http = &PlatformServices::network();
             feed.persist = shell.persist ? shell.persist : [] { TolviModel::shared().persist(); };
             feed.release = shell.release;
             feed.startDetached =

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <algorithm>
 #include <cmath>
 
@@ -96,16 +95,14 @@ MusicLibrary* TolviModel::makeMusicLibrary() {
     }
     const QString folder =
         services_.musicFolder.isEmpty() ? MusicLibrary::defaultDirectory() : services_.musicFolder;
-    QNetworkAccessManager* network = services_.network;
-    if (!network) network = new QNetworkAccessManager(this);
     const auto rule = services_.loopbackMusicBaseForTests
                           ? MusicLibrary::AddressRule::httpsOrLoopbackHttp
                           : MusicLibrary::AddressRule::httpsOnly;
-    return new MusicLibrary(manifest, base, folder, network, rule, this);
+    return new MusicLibrary(manifest, base, folder, services_.network, rule, this);
 }
 
-QNetworkAccessManager* TolviModel::network() const {
-    return music_->session();
+Http* TolviModel::network() const {
+    return music_->network();
 }
 
 // ---- storage ----

@@ -22,10 +22,9 @@
 #include "Shared/Engine/AudioPlayerFactory.h"
 #include "Shared/Engine/NowPlayingCenter.h"
 
-class QNetworkAccessManager;
-
 namespace vorodudov {
 class CompletionNotificationService;
+class Http;
 class CompletionNotifications;
 class MusicLibrary;
 }  // namespace vorodudov
@@ -51,7 +50,10 @@ public:
     struct Services {
         vorodudov::Clock* clock = nullptr;
         vorodudov::DefaultsStore* store = nullptr;
-        QNetworkAccessManager* network = nullptr;
+        // The network, for music downloads and cover thumbnails; without it
+        // nothing is fetched (the application's loads its module at the
+        // first request).
+        vorodudov::Http* network = nullptr;
         // The music store's base address (the build setting); empty for none.
         QString musicBaseAddress;
         // The local music folder; empty for the user's data folder.
@@ -106,8 +108,9 @@ public:
     vorodudov::MusicLibrary& music() const { return *music_; }
     // The store the model reads and writes; views keep their stored flags there.
     vorodudov::DefaultsStore& store() const { return store_; }
-    // The model's network access, shared by the music store and the views.
-    QNetworkAccessManager* network() const;
+    // The model's network access, shared by the music store and the views;
+    // none when it was built without.
+    vorodudov::Http* network() const;
 
     // ---- settings ----
     bool recordingEnabled() const { return recordingEnabled_; }

@@ -1,8 +1,5 @@
 #include "Shared/Sound/CoverArt.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -192,16 +189,15 @@ void CoverArt::show(const Shown& shown, bool newCover) {
 
 void CoverArt::fetch(const QUrl& address, const QString& manifestPath) {
     const vorodudov::MusicAsset listed = model_.music().manifest().value(manifestPath);
-    QNetworkAccessManager* network = model_.network();
+    vorodudov::Http* network = model_.network();
     if (listed.bytes <= 0 || listed.bytes > kMaxThumbnailBytes || !network) {
         fetched_.insert(address, QImage());
         return;
     }
-    QNetworkRequest request(address);
-    request.setTransferTimeout(30'000);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = network->get(request);
+    vorodudov::HttpRequest request;
+    request.url = address;
+    request.transferTimeoutMs = 30'000;
+    vorodudov::HttpReply* reply = network->get(request);
     reply_ = reply;
     replyAddress_ = address;
     received_.clear();
@@ -213,19 +209,18 @@ void CoverArt::fetch(const QUrl& address, const QString& manifestPath) {
         cancelFetch();
         emit changed();
     };
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, reply, tooLarge](qint64, qint64 total) {
-                if (reply == reply_ && total > expectedBytes_) tooLarge();
-            });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, tooLarge] {
+    connect(reply, &vorodudov::HttpReply::metaDataChanged, this, [this, reply, tooLarge] {
+        if (reply == reply_ && reply->contentLength() > expectedBytes_) tooLarge();
+    });
+    connect(reply, &vorodudov::HttpReply::readyRead, this, [this, reply, tooLarge] {
         if (reply != reply_) return;
         received_ += reply->read(expectedBytes_ + 1 - received_.size());
         if (received_.size() > expectedBytes_ || reply->bytesAvailable() > 0) tooLarge();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { fetchEnded(reply); });
+    connect(reply, &vorodudov::HttpReply::finished, this, [this, reply] { fetchEnded(reply); });
 }
 
-void CoverArt::fetchEnded(QNetworkReply* reply) {
+void CoverArt::fetchEnded(vorodudov::HttpReply* reply) {
     reply->deleteLater();
     if (reply != reply_) return;
     reply_.clear();
@@ -235,8 +230,8 @@ void CoverArt::fetchEnded(QNetworkReply* reply) {
         received_ += reply->read(expectedBytes_ + 1 - received_.size());
     }
     const QByteArray bytes = std::exchange(received_, QByteArray());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200 ||
+    const int status = reply->status();
+    if (reply->error() != vorodudov::HttpReply::noError || status != 200 ||
         bytes.size() != expectedBytes_ || vorodudov::MusicAsset::digest(bytes) != expectedDigest_) {
         thumbnailDecoded(address, QImage());
         return;
@@ -261,7 +256,7 @@ void CoverArt::thumbnailDecoded(const QUrl& address, const QImage& picture) {
 }
 
 void CoverArt::cancelFetch() {
-    if (QNetworkReply* reply = reply_.data()) {
+    if (vorodudov::HttpReply* reply = reply_.data()) {
         reply_.clear();
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();

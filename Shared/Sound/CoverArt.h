@@ -13,9 +13,9 @@
 #include <QUrl>
 #include <optional>
 
+#include "Core/Http.h"
 #include "Core/LoopTrack.h"
 
-class QNetworkReply;
 class QPainter;
 
 namespace tolvi {
@@ -130,7 +130,7 @@ private:
     void fileRead(const QString& path, bool ok);
     void fetch(const QUrl& address, const QString& manifestPath);
     void cancelFetch();
-    void fetchEnded(QNetworkReply* reply);
+    void fetchEnded(vorodudov::HttpReply* reply);
     void thumbnailDecoded(const QUrl& address, const QImage& picture);
     void show(const Shown& shown, bool newCover);
     void paintShown(QPainter& painter, const QRectF& rect, const Shown& shown, qreal opacity) const;
@@ -164,7 +164,7 @@ private:
     // failed since the last change.
     QStringList waiting_;
     QSet<QString> failed_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<vorodudov::HttpReply> reply_;
     QUrl replyAddress_;
     QByteArray received_;
     qint64 expectedBytes_ = 0;

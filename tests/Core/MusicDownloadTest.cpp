@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "Core/MusicLibrary.h"
+#include "Core/QtHttp.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 using namespace vorodudov;
@@ -85,7 +86,7 @@ protected:
     MusicLibrary& library() {
         if (!library_) {
             library_ =
-                std::make_unique<MusicLibrary>(manifest_, server_.baseUrl(), folder(), &nam_,
+                std::make_unique<MusicLibrary>(manifest_, server_.baseUrl(), folder(), &http_,
                                                MusicLibrary::AddressRule::httpsOrLoopbackHttp);
         }
         return *library_;
@@ -130,6 +131,7 @@ protected:
     QTemporaryDir dir_;
     LoopbackHttpServer server_;
     QNetworkAccessManager nam_;
+    vorodudov::QtHttp http_{&nam_};
     QMap<QString, MusicAsset> manifest_;
     QMap<QString, QByteArray> files_;
     std::unique_ptr<MusicLibrary> library_;
@@ -438,7 +440,7 @@ TEST_F(MusicDownloadTest, UnavailableBeforeAnythingIsFetched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MusicLibrary library(manifest_, c.base, folder(), &nam_,
+        MusicLibrary library(manifest_, c.base, folder(), &http_,
                              MusicLibrary::AddressRule::httpsOrLoopbackHttp);
         std::optional<Error> error;
         library.download(SoundGroup::baroque, c.tracks, [&](std::optional<Error> e) { error = e; });

@@ -10,6 +10,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
 #include "Core/MusicLibrary.h"
+#include "Core/QtHttp.h"
 #include "tests/support/TempHome.h"
 
 using namespace vorodudov;
@@ -47,11 +48,12 @@ protected:
     std::unique_ptr<MusicLibrary> make(
         const QMap<QString, MusicAsset>& manifest,
         std::optional<QUrl> base = QUrl("https://music.example.com/store")) {
-        return std::make_unique<MusicLibrary>(manifest, base, folder(), &nam_);
+        return std::make_unique<MusicLibrary>(manifest, base, folder(), &http_);
     }
 
     QTemporaryDir dir_;
     QNetworkAccessManager nam_;
+    vorodudov::QtHttp http_{&nam_};
 };
 
 }  // namespace
@@ -154,11 +156,11 @@ TEST_F(MusicLibraryTest, BaseAddressRules) {
         EXPECT_EQ(MusicLibrary::acceptsBaseURL(url), c.https) << c.url;
         EXPECT_EQ(MusicLibrary::acceptsBaseURL(url, Rule::httpsOrLoopbackHttp), c.loopback)
             << c.url;
-        const MusicLibrary library({{"covers/a.jpg", {1, kSha}}}, url, folder(), &nam_);
+        const MusicLibrary library({{"covers/a.jpg", {1, kSha}}}, url, folder(), &http_);
         EXPECT_EQ(library.baseURL().has_value(), c.https) << c.url;
         EXPECT_EQ(library.remoteURL("covers/a.jpg").has_value(), c.https) << c.url;
     }
-    const MusicLibrary none({{"covers/a.jpg", {1, kSha}}}, std::nullopt, folder(), &nam_);
+    const MusicLibrary none({{"covers/a.jpg", {1, kSha}}}, std::nullopt, folder(), &http_);
     EXPECT_FALSE(none.remoteURL("covers/a.jpg"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
+#include "Core/QtHttp.h"
 #include "Shared/Engine/TolviModel.h"
 #include "tests/support/FakeAudioPlayers.h"
 #include "tests/support/FakeClock.h"
@@ -17,8 +18,9 @@
 namespace tolvi::test {
 
 // A model on fakes in one call: a fake clock that moves only when told, a
-// store of its own in a temporary folder (English chosen), fake players and
-// now-playing display, and a fake desktop for the recorder. No notification
+// store of its own in a temporary folder (English chosen), the real network
+// (made at its first request), fake players and now-playing display, and a
+// fake desktop for the recorder. No notification
 // service: the model's stand-in refuses every request, so the chime marks
 // each phase end. `makeModel` takes a function that changes any service.
 class ModelHarness {
@@ -33,6 +35,7 @@ public:
         TolviModel::Services s;
         s.clock = &clock;
         s.store = store.get();
+        s.network = &http;
         s.runClock = false;
         s.musicFolder = musicFolder();
         s.players = &players;
@@ -57,6 +60,7 @@ public:
     }
 
     QTemporaryDir dir;
+    vorodudov::QtHttp http;
     FakeClock clock;
     std::unique_ptr<vorodudov::DefaultsStore> store =
         std::make_unique<vorodudov::DefaultsStore>(dir.path() + "/defaults.sqlite3");

@@ -39,6 +39,11 @@ public:
 
     // Whether reads still wait for the portal.
     bool waits() const { return waits_; }
+    // Never waits from now on: a value not known yet is asked for in the
+    // background and arrives as `settingChanged`. The application starts so,
+    // painting its first window without waiting for a portal that may have
+    // to be started first.
+    void readInBackground() { waits_ = false; }
 
 private slots:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);

@@ -346,4 +346,27 @@ TEST_F(TolviApp, TheStudioWindowInEnglishAndKoreanLightAndDark) {
     }
 }
 
+// An idle Tolvi maps nothing of the network, hashes or signatures: Qt
+// Network (and Kerberos, libproxy), libcrypto and libsodium come with the
+// first download, thumbnail or update.
+TEST_F(TolviApp, NetworkAndCryptoLibrariesAreNotLoadedWhileIdle) {
+    Tolvi tolvi;
+    ASSERT_TRUE(tolvi.ready());
+    QTest::qWait(1000);  // past the first paint: what comes after it counts too
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(tolvi.pid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    const auto isMapped = [&](const char* library) {
+        return mapped.contains(QByteArray("/") + library);
+    };
+    for (const char* library : {"libtolvi_network", "libcrypto.so", "libssl.so", "libsodium"})
+        EXPECT_FALSE(isMapped(library)) << library << " while idle";
+    // Qt Multimedia needs Qt Network: where sound is linked in, it comes with it.
+    if (!isMapped("libQt6Multimedia")) {
+        for (const char* library : {"libQt6Network", "libgssapi_krb5", "libproxy"})
+            EXPECT_FALSE(isMapped(library)) << library << " while idle";
+    }
+    EXPECT_EQ(tolvi.stop(), 0);
+}
+
 }  // namespace

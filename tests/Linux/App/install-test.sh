@@ -29,6 +29,7 @@ entry="$prefix/share/applications/app.tolvi.Tolvi.desktop"
 [ -f "$prefix/bin/libtolvi_audio.so" ] || fail "no audio module beside the executable"
 [ -f "$prefix/share/tolvi/Info.json" ] || fail "no information file"
 [ -f "$prefix/share/tolvi/assets/loop_catalog.json" ] || fail "no assets"
+[ -f "$prefix/bin/libtolvi_network.so" ] || fail "no network module beside the executable"
 [ -f "$prefix/share/icons/hicolor/64x64/apps/app.tolvi.Tolvi.png" ] || fail "no icon"
 [ -f "$entry" ] || fail "no desktop entry"
 # Tolvi's GNOME Shell extension, in the form of the GNOME Shell installed here.

@@ -134,6 +134,31 @@ TEST_F(DesktopPortalSettingsTest, AHungPortalIsWaitedForOnceAndThenReadInTheBack
     EXPECT_EQ(portal->read(kGnome, "enable-animations"), QVariant(false));
 }
 
+// How the application starts: a slow portal never holds up the first
+// window, which shows the stored or default appearance until the answer comes.
+TEST_F(DesktopPortalSettingsTest, ReadingInTheBackgroundNeverWaitsAndAppliesTheLateAnswer) {
+    startServer();
+    server->set(kAppearance, "color-scheme", 1u, false);
+    server->holdReplies(true);
+    auto portal = client();
+    portal->readInBackground();
+    QElapsedTimer waited;
+    waited.start();
+    Appearance::setPortal(portal.get());
+    Appearance::apply(QStringLiteral("system"));
+    EXPECT_LT(waited.elapsed(), 100);
+    EXPECT_FALSE(Appearance::isDark());
+
+    QSignalSpy dark(&Appearance::instance(), &Appearance::darkChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->calls().isEmpty(); }, 5000));
+    server->releaseReplies();
+    ASSERT_TRUE(dark.wait(5000));
+    EXPECT_TRUE(Appearance::isDark());
+    EXPECT_EQ(portal->read(kAppearance, "color-scheme"), QVariant(1u));
+    EXPECT_EQ(server->calls(), QStringList({"ReadOne"}));
+    Appearance::apply(QStringLiteral("light"));
+}
+
 TEST_F(DesktopPortalSettingsTest, AppearanceAndReduceMotionFollowThePortalOnTheBus) {
     startServer();
     server->set(kAppearance, "color-scheme", 2u, false);

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "Core/QtHttp.h"
 #include "Core/Sha256.h"
 #include "Linux/Updater/FeedUpdater.h"
 #include "tests/Linux/Updater/FaultyFiles.h"
@@ -111,6 +112,7 @@ struct World {
     std::function<void()> verified;
     std::shared_ptr<test::FaultyFiles> files = std::make_shared<test::FaultyFiles>();
     QSslConfiguration trust = certificate().trustedBy();
+    vorodudov::QtHttp http;
     QString running = "1.0.0";
 
     World() {
@@ -153,7 +155,8 @@ struct World {
         s.publicKey = *Minisign::parsePublicKey(signer.publicKeyText());
         s.running = *UpdateVersion::parse(running);
         s.prefix = prefix.path;
-        s.tls = trust;
+        http.setTls(trust);
+        s.http = &http;
         s.clock = &clock;
         s.firstCheckDelay = firstCheck;
         s.files = files;
