@@ -22,6 +22,8 @@ packages=(
   desktop-file-utils libglib2.0-bin
   # headless desktop for the tests
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
+  # a terminal, in its default font, for the screen reading tests
+  xterm
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # both sound servers: PulseAudio, and PipeWire with its PulseAudio service
