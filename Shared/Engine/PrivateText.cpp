@@ -1,8 +1,8 @@
 #include "Shared/Engine/PrivateText.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
-#include <vector>
 
 namespace tolvi::PrivateText {
 
@@ -89,7 +89,7 @@ Joint jointBetween(QStringView gap) {
 struct Group {
     qsizetype start;
     qsizetype length;
-    Joint before;  // the joint to the group before it in the run
+    Joint before;  // the joint to the group before it in the number
     bool touchesLetter;
 };
 
@@ -105,44 +105,52 @@ bool cardInsideLongGroup(QStringView digits) {
     return false;
 }
 
-// Card numbers in one run of digit groups: a group of 13 to 19 digits, any
-// stretch of a longer group, or consecutive groups of 3 to 8 digits (as cards
-// are printed: 4-4-4-4, 4-6-5) with 13 to 19 digits in all, joined the same
-// way throughout. Whole groups only, so a quantity before the number or an
-// expiry date and a security code after it neither hide it nor make a
+// A card number that ends with the newest of `recent`, the last groups of one
+// number: that group alone when it has 13 to 19 digits, any stretch of it
+// when it is longer, or it and the groups before it, each of 3 to 8 digits
+// (as cards are printed: 4-4-4-4, 4-6-5), 13 to 19 digits in all, joined the
+// same way throughout. Whole groups only, so a quantity before the number or
+// an expiry date and a security code after it neither hide it nor make a
 // harmless 16-digit number look like one.
-bool cardInRun(QStringView line, const std::vector<Group>& run) {
-    for (std::size_t first = 0; first < run.size(); ++first) {
-        const Group& g = run[first];
-        if (g.touchesLetter) continue;
-        const QStringView digits = line.mid(g.start, g.length);
-        if (g.length >= kShortestCard && g.length <= kLongestCard && passesLuhn(digits)) {
-            return true;
+bool cardEndsWith(QStringView line, const Group* recent, int count) {
+    const Group& last = recent[count - 1];
+    if (last.touchesLetter) return false;
+    const QStringView digits = line.mid(last.start, last.length);
+    if (last.length >= kShortestCard && last.length <= kLongestCard && passesLuhn(digits)) {
+        return true;
+    }
+    if (last.length > kLongestCard) return cardInsideLongGroup(digits);
+    const auto printed = [](const Group& g) {
+        return !g.touchesLetter && g.length >= 3 && g.length <= 8;
+    };
+    if (!printed(last)) return false;
+    qsizetype total = last.length;
+    Joint joint = Joint::stray;
+    for (int k = count - 2; k >= 0; --k) {
+        const Joint between = recent[k + 1].before;
+        if (between != Joint::stray) {
+            if (joint != Joint::stray && joint != between) break;
+            joint = between;
         }
-        if (g.length > kLongestCard && cardInsideLongGroup(digits)) return true;
-        if (g.length < 3 || g.length > 8) continue;
-        qsizetype total = g.length;
-        Joint joint = Joint::stray;
-        for (std::size_t last = first + 1; last < run.size(); ++last) {
-            const Group& next = run[last];
-            if (next.touchesLetter || next.length < 3 || next.length > 8) break;
-            if (next.before != Joint::stray) {
-                if (joint != Joint::stray && joint != next.before) break;
-                joint = next.before;
-            }
-            total += next.length;
-            if (total > kLongestCard) break;
-            if (total >= kShortestCard &&
-                passesLuhn(line.mid(g.start, next.start + next.length - g.start))) {
-                return true;
-            }
+        const Group& g = recent[k];
+        if (!printed(g)) break;
+        total += g.length;
+        if (total > kLongestCard) break;
+        if (total >= kShortestCard &&
+            passesLuhn(line.mid(g.start, last.start + last.length - g.start))) {
+            return true;
         }
     }
     return false;
 }
 
+// Reads the digits of a line group by group, keeping only the last few
+// groups of the number they belong to.
 bool holdsCardNumber(QStringView line) {
-    std::vector<Group> run;
+    // A window spans at most six groups of three or more digits.
+    constexpr int kRecent = 8;
+    std::array<Group, kRecent> recent{};
+    int count = 0;
     const qsizetype n = line.size();
     for (qsizetype i = 0; i < n;) {
         if (!isDigit(line[i])) {
@@ -154,18 +162,19 @@ bool holdsCardNumber(QStringView line) {
         const bool touchesLetter =
             (start > 0 && line[start - 1].isLetter()) || (i < n && line[i].isLetter());
         Joint before = Joint::none;
-        if (!run.empty()) {
-            const Group& last = run.back();
-            const qsizetype end = last.start + last.length;
+        if (count > 0) {
+            const qsizetype end = recent[count - 1].start + recent[count - 1].length;
             before = jointBetween(line.mid(end, start - end));
         }
-        if (before == Joint::none) {
-            if (cardInRun(line, run)) return true;
-            run.clear();
+        if (before == Joint::none) count = 0;
+        if (count == kRecent) {
+            std::move(recent.begin() + 1, recent.end(), recent.begin());
+            --count;
         }
-        run.push_back({start, i - start, before, touchesLetter});
+        recent[std::size_t(count++)] = Group{start, i - start, before, touchesLetter};
+        if (cardEndsWith(line, recent.data(), count)) return true;
     }
-    return cardInRun(line, run);
+    return false;
 }
 
 // A line of a key's body: a long run of base64 with digits and letters of
