@@ -25,7 +25,8 @@ using vorodudov::FocusSession;
 
 namespace {
 
-const QString kBinary = QStringLiteral(TOLVI_BINARY);
+// This build's tolvi, or another build's (one without sanitizers, say).
+const QString kBinary = qEnvironmentVariable("TOLVI_BINARY_UNDER_TEST", QStringLiteral(TOLVI_BINARY));
 
 // Xvfb on a display it picks, with openbox managing its windows.
 class PrivateDesktop {
