@@ -29,9 +29,11 @@ namespace {
 // Below the desktop's own work: a background reading must never be felt.
 constexpr int kNiceness = 10;
 
-// How long a process that is ending waits for a reading under way to stop:
-// loading the engine cannot be cut short, and takes seconds on a busy machine.
-constexpr int kExitWaitMs = 30000;
+// How long a process that is ending waits for a reading under way to stop.
+// A reading stops within moments; loading the engine cannot be cut short and
+// takes many seconds on a busy machine, and a process whose display is gone
+// must not linger that long, so it then ends without its teardown.
+constexpr int kExitWaitMs = 3000;
 
 // The modules alive on the main thread. Never destroyed: the process's last
 // destructors may still look.

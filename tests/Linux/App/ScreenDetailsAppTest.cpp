@@ -150,6 +150,17 @@ struct Home {
         const auto data = defaults.data(QStringLiteral("native.activeRecord"));
         return data ? FocusRecord::decode(*data) : std::nullopt;
     }
+    // Tolvi has read a screen once: the recognizer is loaded and works. It
+    // loads at a low priority, which on a busy machine takes a while, so the
+    // readings a test is about are waited for after it.
+    bool readOnce() const {
+        return QTest::qWaitFor(
+            [this] {
+                const auto record = running();
+                return record && !record->evidence.isEmpty();
+            },
+            120000);
+    }
     // The running record as stored, for messages.
     std::string runningText() const {
         const auto record = running();
@@ -196,15 +207,24 @@ public:
         process_.waitForFinished(10000);
     }
 
-    // Its studio window is shown.
-    bool shown(const PrivateDesktop& desktop) const {
-        return !desktop
-                    .run(QStringLiteral("xdotool"),
-                         {QStringLiteral("search"), QStringLiteral("--sync"),
-                          QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                          QStringLiteral("^tolvi$")})
-                    .trimmed()
-                    .isEmpty();
+    // Its studio window is shown, and Tolvi has seen it in front: what it
+    // does to its own window on starting is over before another comes.
+    bool shown(const PrivateDesktop& desktop, const Home& home) const {
+        if (desktop
+                .run(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                      QStringLiteral("^tolvi$")})
+                .trimmed()
+                .isEmpty()) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [&] {
+                const auto record = home.running();
+                return record && record->apps.contains(QStringLiteral("tolvi.app"));
+            },
+            60000);
     }
     // The text recognition module is in its memory.
     bool recognizerLoaded() const {
@@ -260,7 +280,8 @@ TEST(ScreenDetailsApp, NoKeyOrCardShownInATerminalReachesTheStore) {
     const QString card = QStringLiteral("Card 4111 1111 1111 1111 12/27 123");
 
     Tolvi tolvi(desktop, home);
-    ASSERT_TRUE(tolvi.shown(desktop));
+    ASSERT_TRUE(tolvi.shown(desktop, home));
+    ASSERT_TRUE(home.readOnce()) << home.runningText();
     const auto titleCounted = [&](const QString& title) {
         const auto record = home.running();
         if (!record || !record->titles) return false;
@@ -320,20 +341,13 @@ TEST(ScreenDetailsApp, TheDisplayGoingAwayEndsTolviWithoutACrash) {
         Home home;
         home.prepare();
         Tolvi tolvi(desktop, home);
-        ASSERT_TRUE(tolvi.shown(desktop));
+        ASSERT_TRUE(tolvi.shown(desktop, home));
         Terminal terminal(desktop, QStringLiteral("Budget notes"),
                           {QStringLiteral("Quarterly budget review"),
                            QStringLiteral("Send the draft to Mina")});
         ASSERT_TRUE(terminal.inFront(desktop)) << "xterm is missing";
         ASSERT_TRUE(QTest::qWaitFor([&] { return tolvi.recognizerLoaded(); }, 60000));
-        if (!duringReading) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    const auto record = home.running();
-                    return record && !record->evidence.isEmpty();
-                },
-                60000));
-        }
+        if (!duringReading) ASSERT_TRUE(home.readOnce()) << home.runningText();
         desktop.killServer();
 
         ASSERT_TRUE(tolvi.waitForEnd(30000)) << "Tolvi did not end";
