@@ -34,7 +34,7 @@ QStringList terminalText() {
     QStringList lines;
     for (int i = 1; i <= 12; ++i) {
         lines << QStringLiteral("[%1/555] Building CXX object Engine/CMakeFiles/Engine.dir/"
-                                "Part%2.cpp.o")
+                                "Unit%2.cpp.o")
                      .arg(i)
                      .arg(i * 7);
     }
