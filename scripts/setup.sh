@@ -38,6 +38,8 @@ test_packages=(
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
   # headless Wayland desktops for the workspace tests: wlroots, KWin, GNOME Shell, Weston
   sway kwin-wayland gnome-shell weston
+  # a terminal, in its default font, for the screen reading tests
+  xterm
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # both sound servers: PipeWire with its PulseAudio service, and PulseAudio

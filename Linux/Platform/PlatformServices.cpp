@@ -144,16 +144,17 @@ TolviModel& TolviModel::shared() {
             static X11ScreenCapture pictures(x11Workspace());
             capture = &pictures;
         }
-        static TextRecognizerModule recognizer;
-        // Stopped while the application still runs: the module's own statics
-        // are gone by the time ours are destroyed.
+        // Never destroyed: the module's own statics are gone by the time ours
+        // are, also when the display's loss ends the process with `exit()`.
+        // Stopped while the application still runs.
+        static auto* const recognizer = new TextRecognizerModule();
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QObject::connect(app, &QCoreApplication::aboutToQuit, &recognizer,
+            QObject::connect(app, &QCoreApplication::aboutToQuit, recognizer,
                              &TextRecognizerModule::stop);
         }
         services.workspace = &PlatformServices::workspace();
         services.capture = capture;
-        services.recognizer = &recognizer;
+        services.recognizer = recognizer;
         auto* made = new TolviModel(services);
         // While a Tolvi window is in front, the chime marks a phase end and
         // a notification whose time comes stays unshown.

@@ -1,11 +1,11 @@
 #include "Shared/Engine/ActivityRecorder.h"
 
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "Core/DefaultsStore.h"
 #include "Core/SettingKeys.h"
+#include "Shared/Engine/PrivateText.h"
 #include "Shared/Engine/ScreenCapture.h"
 #include "Shared/Engine/TextRecognizer.h"
 
@@ -30,22 +30,6 @@ QString leftCharacters(const QString& text, qsizetype count) {
         if (++seen == count) return text.left(finder.position());
     }
     return text;
-}
-
-// The check digit of card numbers: from the right, every second digit
-// doubled (less 9 when that is over 9), and the sum a multiple of 10.
-bool passesLuhn(QStringView run) {
-    int sum = 0;
-    bool doubled = false;
-    for (qsizetype i = run.size() - 1; i >= 0; --i) {
-        const char16_t c = run[i].unicode();
-        if (c < u'0' || c > u'9') continue;
-        int digit = c - u'0';
-        if (doubled) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
-        sum += digit;
-        doubled = !doubled;
-    }
-    return sum % 10 == 0;
 }
 
 }  // namespace
@@ -81,31 +65,7 @@ void ActivityRecorder::setForeground(bool value) {
 }
 
 bool ActivityRecorder::looksPrivate(const QString& text) {
-    // The words that mark private screens, in any letter case, and the shapes
-    // of well-known secrets: a key, a token or a card number in a title is as
-    // private as a password. A run of 13 to 19 digits (in groups split by
-    // spaces or dashes) counts only when it passes the card numbers' check.
-    static const QRegularExpression pattern(
-        QStringLiteral(
-            "password|비밀번호|인증번호|api[_ ]?key|incognito|private[ -]?browsing|inprivate"
-            "|(?:secret|token|passwd|pwd)(?:[_ -]?(?:access[_ -]?)?key)?\\s*[=:]"
-            "|-{3,}\\s*begin [a-z0-9 ]*private key"
-            "|(?<![a-z0-9])(?:gh[pousr]_[a-z0-9]{20,}|github_pat_[a-z0-9_]{20,}"
-            "|glpat-[a-z0-9_-]{20,}|xox[abposr]-[a-z0-9-]{10,}"
-            "|sk-(?:[a-z0-9]{2,12}-)?(?=[a-z0-9_]*[0-9])[a-z0-9_]{20,})"
-            "|(?-i:(?<![A-Za-z0-9])AKIA[0-9A-Z]{16}(?![A-Za-z0-9]))"
-            "|(?-i:eyJ[A-Za-z0-9_-]{4,}\\.eyJ[A-Za-z0-9_-]{4,})"
-            "|(?<card>(?<![0-9a-z])(?<![0-9][ -])[0-9](?:[ -]?[0-9]){12,18}(?![ "
-            "-]?[0-9])(?![a-z]))"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype from = 0;;) {
-        const QRegularExpressionMatch match = pattern.match(text, from);
-        if (!match.hasMatch()) return false;
-        if (match.capturedStart(u"card") < 0 || passesLuhn(match.capturedView(u"card"))) {
-            return true;
-        }
-        from = match.capturedEnd();
-    }
+    return PrivateText::looksPrivate(text);
 }
 
 QString ActivityRecorder::joinEvidence(const QString& title, const QStringList& lines) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -24,8 +26,21 @@ public:
 
     QStringList read(const QImage& picture, int maxLines, const std::atomic<bool>& stop) override;
 
+    // Rows of a grey picture that hold text, top to bottom: each part's
+    // first row and the row after its last.
+    struct Rows {
+        int top = 0;
+        int bottom = 0;
+    };
+    static QList<Rows> textRows(const QImage& gray);
+
 private:
     bool load();
+    // The first `maxLines` lines of the rows from `top` to `bottom`.
+    QStringList readPart(const QImage& gray, int top, int bottom, int maxLines,
+                         const std::atomic<bool>& stop);
+    // Hands the engine one part of the picture; `part` lies inside it.
+    void setImage(const QImage& gray, const QRect& part);
 
     QString languages_;
     QString dataPath_;

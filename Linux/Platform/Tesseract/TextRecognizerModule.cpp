@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "Linux/Platform/Modules.h"
@@ -27,6 +29,35 @@ namespace {
 
 // Below the desktop's own work: a background reading must never be felt.
 constexpr int kNiceness = 10;
+
+// How long a process that is ending waits for a reading under way to stop.
+// A reading stops within moments; loading the engine cannot be cut short and
+// takes many seconds on a busy machine, and a process whose display is gone
+// must not linger that long, so it then ends without its teardown.
+constexpr int kExitWaitMs = 3000;
+
+// The modules alive on the main thread. Never destroyed: the process's last
+// destructors may still look.
+QSet<TextRecognizerModule*>& liveModules() {
+    static auto* const modules = new QSet<TextRecognizerModule*>();
+    return *modules;
+}
+
+// `exit()` (the X11 platform calls it when the display goes) destroys the
+// libraries' static objects while the worker may still be reading, and runs
+// the destructors of our own statics after theirs. The destructors of the
+// calling thread's thread-local objects run before both: this one, on the
+// main thread, stops every worker there and leaves the engines as they are.
+struct ExitGuard {
+    ~ExitGuard() {
+        for (TextRecognizerModule* module : std::as_const(liveModules())) module->abandon();
+    }
+};
+
+void guardExit() {
+    static thread_local ExitGuard guard;
+    (void)&guard;
+}
 
 // The files mapped into the process now.
 QSet<QByteArray> mappedFiles() {
@@ -158,9 +189,12 @@ TextRecognizerModule::TextRecognizerModule(QObject* parent)
     : TextRecognizerModule(Options(), parent) {}
 
 TextRecognizerModule::TextRecognizerModule(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {}
+    : QObject(parent), options_(std::move(options)) {
+    liveModules().insert(this);
+}
 
 TextRecognizerModule::~TextRecognizerModule() {
+    liveModules().remove(this);
     stop();
 }
 
@@ -178,12 +212,14 @@ bool TextRecognizerModule::moduleLoaded(const QString& path) {
 
 void TextRecognizerModule::recognize(const QImage& picture, int maxLines, QObject* context,
                                      Done done) {
+    if (abandoned_) return;
     // Details went off and on at once: let the last unloading finish first.
     if (stopping_) {
         thread_->wait();
         endThread();
     }
     if (thread_ == nullptr) {
+        guardExit();
         thread_ = new QThread(this);
         thread_->setObjectName(QStringLiteral("text-recognition"));
         worker_ = new Worker(modulePath(), options_.languages, options_.dataPath);
@@ -226,20 +262,37 @@ void TextRecognizerModule::unload() {
 }
 
 void TextRecognizerModule::stop() {
-    if (thread_ == nullptr) return;
+    if (thread_ == nullptr || abandoned_) return;
     worker_->stop = true;
     pending_.clear();
     if (QCoreApplication::instance() == nullptr) {
         // Too late, among the process's last destructors: the module's
         // libraries may have torn their own state down already, so nothing of
         // theirs is touched; the thread only ends.
-        thread_->quit();
-        thread_->wait();
+        abandon();
         return;
     }
     unload();
     thread_->wait();
     endThread();
+}
+
+void TextRecognizerModule::abandon() {
+    if (abandoned_) return;
+    abandoned_ = true;
+    if (thread_ == nullptr) return;
+    // The reading under way is cut short and nothing else starts; the
+    // engine, the module and the thread's objects stay as they are.
+    worker_->stop = true;
+    thread_->quit();
+    if (!thread_->wait(QDeadlineTimer(kExitWaitMs))) {
+        // The engine is still loading or reading and the process is ending:
+        // its libraries' teardown must not run beside it. End now, as the
+        // application's own quit does, without any teardown.
+        qCWarning(lcRecognizer) << "the text recognition did not stop; ending at once";
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
 }
 
 void TextRecognizerModule::endThread() {

@@ -43,6 +43,12 @@ public:
     // still to come is delivered, and the module is unloaded before this
     // returns. For the application's quit, while its libraries are all there.
     void stop();
+    // For a process that is ending without the application's quit: a
+    // recognition under way is cut short and the thread ends, but nothing of
+    // the engine or the module is freed or unloaded, as the libraries' own
+    // state may be going already. Nothing works after it. Called for every
+    // module when the main thread calls `exit()`.
+    void abandon();
 
     // The module's file, where it was found; empty when it is nowhere.
     QString modulePath() const;
@@ -69,6 +75,8 @@ private:
     std::uint64_t threadCount_ = 0;
     // The worker is unloading and will end its thread.
     bool stopping_ = false;
+    // The process is ending: the engine is left alone.
+    bool abandoned_ = false;
     std::uint64_t nextJob_ = 0;
     QHash<std::uint64_t, Pending> pending_;
 };

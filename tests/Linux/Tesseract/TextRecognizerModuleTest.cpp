@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
 #include "tests/support/FontWarmUp.h"
@@ -57,6 +59,39 @@ TEST(TextRecognizerModule, ReadsEnglishAndKoreanLinesInOrder) {
     const auto two = recognize(recognizer, page(lines), 2);
     ASSERT_TRUE(two);
     EXPECT_EQ(*two, lines.mid(0, 2));
+}
+
+// Only the top of a tall page is read, a part at a time, cut between its
+// rows of text: the first five lines come out whole and as written, also with
+// a divider down the page, as a window beside a side bar shows, and when the
+// first rows hold fewer lines than are kept.
+TEST(TextRecognizerModule, ReadsTheFirstFiveLinesOfATallPageAsWritten) {
+    QStringList lines = {"Quarterly budget review", QStringLiteral("회의 일정 정리"),
+                         "Send the draft to Mina", "Hiring plan for spring",
+                         "Revenue up four percent"};
+    for (int i = 6; i <= 30; ++i) lines << QStringLiteral("Line number %1 of a long page").arg(i);
+    const QImage tall = page(lines, {1000, 1900});
+    QImage divided = tall;
+    {
+        QPainter painter(&divided);
+        painter.fillRect(QRect(10, 0, 3, divided.height()), Qt::gray);
+    }
+    // A gap of empty rows after the first line.
+    QImage gapped(1000, 2200, QImage::Format_RGB32);
+    gapped.fill(Qt::white);
+    {
+        QPainter painter(&gapped);
+        painter.drawImage(QPoint(0, 0), tall.copy(0, 0, 1000, 90));
+        painter.drawImage(QPoint(0, 390), tall.copy(0, 90, 1000, 1800));
+    }
+    TextRecognizerModule recognizer;
+    for (const auto& [what, picture] :
+         {std::pair{"tall", tall}, std::pair{"divided", divided}, std::pair{"gapped", gapped}}) {
+        SCOPED_TRACE(what);
+        const auto got = recognize(recognizer, picture);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, lines.mid(0, 5));
+    }
 }
 
 TEST(TextRecognizerModule, IsInMemoryOnlyWhileItWorksAndOnOneThread) {

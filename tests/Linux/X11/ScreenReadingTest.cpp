@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "Core/DefaultsStore.h"
@@ -175,5 +178,107 @@ TEST(ScreenReading, ReadsTheTitlesOfOlderToolkitsAsTheirText) {
         EXPECT_FALSE(data->contains('\x1b'));
         xmessage.kill();
         xmessage.waitForFinished(5000);
+    }
+}
+
+namespace {
+
+// A terminal of the desktop (xterm, its default bitmap font) showing `lines`,
+// in front.
+class Terminal {
+public:
+    Terminal(const QString& title, const QStringList& lines, X11Workspace& workspace) {
+        file_.setFileTemplate(QDir::temp().filePath(QStringLiteral("tolvi-terminal-XXXXXX")));
+        if (!file_.open()) return;
+        file_.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        file_.flush();
+        process_.start(QStringLiteral("xterm"),
+                       {QStringLiteral("-T"), title, QStringLiteral("-geometry"),
+                        QStringLiteral("80x24"), QStringLiteral("-e"), QStringLiteral("sh"),
+                        QStringLiteral("-c"),
+                        QStringLiteral("cat \"$0\"; exec sleep 600"), file_.fileName()});
+        if (!process_.waitForStarted(5000)) return;
+        const auto inFront = [&] {
+            const auto owner = workspace.activeOwner();
+            return owner && owner->pid == quint32(process_.processId());
+        };
+        if (!QTest::qWaitFor(inFront, 3000)) {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--sync"),
+                          QStringLiteral("--pid"), QString::number(process_.processId())});
+            search.waitForFinished(5000);
+            const quint32 window =
+                search.readAllStandardOutput().split('\n').value(0).trimmed().toUInt();
+            if (!TestWindowProcess::activate(window, inFront)) return;
+        }
+        // The text drawn.
+        QTest::qWait(300);
+        ok_ = true;
+    }
+    ~Terminal() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QTemporaryFile file_;
+    QProcess process_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// What the recognizer really reads from a terminal that shows a private key
+// and card numbers (it loses the key's header and puts spaces into its body):
+// every line it returns that still holds a piece of a secret looks private on
+// its own, wherever the line would fall among the five a reading keeps.
+TEST(ScreenReading, EveryLineReadFromATerminalOfSecretsLooksPrivate) {
+    X11Workspace::Options options;
+    options.applicationDirs = QStringList();
+    options.messagesLocale = QStringLiteral("C");
+    options.ownDesktopId = QString();
+    X11Workspace workspace(options);
+    TextRecognizerModule recognizer;
+    const std::unique_ptr<X11Display> display = X11Display::open();
+    ASSERT_TRUE(display) << "no X server";
+
+    const QStringList secrets = {
+        QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----"),
+        QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW"),
+        QStringLiteral("QyNTUxOQAAACB3vJm8K2kq5pQe7T9wYl4Hc1Vn0sR6uFz2aXbDdEeFgAAAJhU7Vd9VO1X"),
+        QStringLiteral("fQAAAAtzc2gtZWQyNTUxOQAAACB3vJm8K2kq5pQe7T9wYl4Hc1Vn0sR6uFz2aXbDdEeF"),
+        QStringLiteral("-----END OPENSSH PRIVATE KEY-----"),
+        QStringLiteral("Card 4111 1111 1111 1111 12/27 123"),
+        QStringLiteral("Qty 2 4242 4242 4242 4242"),
+    };
+    Terminal terminal(QStringLiteral("Deploy notes"), secrets, workspace);
+    ASSERT_TRUE(terminal.ok()) << "xterm is missing or did not come to the front";
+    const auto picture = X11ScreenCapture::capture(*display, *workspace.activeOwner(), "XTerm");
+    ASSERT_TRUE(picture);
+    std::optional<QStringList> lines;
+    QObject context;
+    recognizer.recognize(picture->picture, 20, &context,
+                         [&](const QStringList& got) { lines = got; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.has_value(); }, 120000));
+    EXPECT_GE(lines->size(), 4) << lines->join(" / ").toStdString();
+    // Six letters or digits in a row of a secret are a piece of it.
+    const auto bare = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    };
+    QStringList pieces;
+    for (const QString& secret : secrets.mid(1, 3) + QStringList{"4111 1111 1111 1111",
+                                                                   "4242 4242 4242 4242"}) {
+        const QString letters = bare(secret);
+        for (qsizetype i = 0; i + 6 <= letters.size(); ++i) pieces << letters.mid(i, 6);
+    }
+    for (const QString& line : *lines) {
+        if (ActivityRecorder::looksPrivate(line)) continue;
+        const QString kept = bare(line);
+        for (const QString& piece : pieces) {
+            EXPECT_FALSE(kept.contains(piece))
+                << "kept: " << line.toStdString() << " holds " << piece.toStdString();
+        }
     }
 }

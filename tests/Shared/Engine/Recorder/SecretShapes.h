@@ -39,6 +39,40 @@ inline QStringList secretShapes() {
         QStringLiteral("card: 5500-0000-0000-0004 exp 12/29"),
         QStringLiteral("Amex 378282246310005"),
         QStringLiteral("4012888888881881"),
+        // As text recognition really returns them: dashes run into the word
+        // before, inserted spaces, stray marks, numbers beside the card's.
+        QStringLiteral("terreBEGIN OPENSSH PRIVATE KEY-----"),
+        QStringLiteral("BEGIN RSA PRIVATE  KEY"),
+        QStringLiteral("-----END OPENSSH PRIVATE KEY"),
+        QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW"),
+        QStringLiteral("QyNTUxOQAAACB3") + QStringLiteral("vJm8K2kq5pQe7T9wYl4Hc1Vn0sR6uFz2aXbDdE"),
+        QStringLiteral("4111 1111 1111 1111 12/27 123"),
+        QStringLiteral("Qty 2 4242 4242 4242 4242"),
+        QStringLiteral("4111 1111 1111 #1111"),
+        QStringLiteral("4111\u20131111\u20131111\u20131111"),
+        QStringLiteral("Card number 5500 0000 0000 0004 Exp 08/29 CVC 321"),
+        QStringLiteral("ref 99901234 4111111111111111 1227"),
+        QStringLiteral("xoxb- ") + QStringLiteral("123456789012 - 1234567890123 -AbCdEfGhIjKl"),
+        QStringLiteral("ghp_ ") + QStringLiteral("16C7e42F292c6912E7710c838347Ae178B4a"),
+        QStringLiteral("xapp-") + QStringLiteral("1-A0123456789-1234567890123-abcdef0123456789"),
+        QStringLiteral("https://hooks.slack.com/services/") +
+            QStringLiteral("T00000000/B00000000/XXXXXXXXXXXXXXXXXXXXXXXX"),
+        QStringLiteral("key ") + QStringLiteral("ASIA") + QStringLiteral("Y34FZKBOKMUTVV7A"),
+        QStringLiteral("Wi-Fi 암호: hunter2"),
+        QStringLiteral("현재 암호 : hunter2"),
+        QStringLiteral("암호\uff1ahunter2"),
+        QStringLiteral("토큰: 9f8e7d6c5b4a39281706"),
+        QStringLiteral("{\"access_token\": \"ya29.a0AfH6SM\"}"),
+        QStringLiteral("AWS_SECRET wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"),
+        // Tesseract's reading of a private key's body and a card in xterm's
+        // default font: the header line lost, spaces and misread letters put in.
+        QStringLiteral("b3BlbnNzaClr2xk td jEAAAAABGSvbmUARAAEbmouZ ") +
+            QStringLiteral("ARAARAAAABAARAMWAARALZCegt Zl)"),
+        QStringLiteral("QuNTUxOQAAACESy.Imak2kqopQe? Tw 1 4Hel vndsRbuFz2axbDdEeF ") +
+            QStringLiteral("gAAAJALU yd dvOLs"),
+        QStringLiteral("FOAAARALZc29t ZiQYNTUxOQQAAACESy mek 2k qople? Toul ") +
+            QStringLiteral("4HelVndsRbuFz2aXblidEeF"),
+        QStringLiteral("Card 4111 1111 1111 1111 12727 123"),
     };
 }
 
@@ -53,6 +87,22 @@ inline QStringList harmlessShapes() {
         QStringLiteral("Quarterly report"),
         QStringLiteral("task-management-dashboard-for-teams"),
         QStringLiteral("Keynote draft 2024"),
+        QStringLiteral("Invoice 4111111111111112"),
+        QStringLiteral("2024-05-06 12:30:45.123456 build 4 started"),
+        QStringLiteral("Call 010-1234-5678, 010-9876-5432"),
+        QStringLiteral("Total 1,234,567,890,123 won"),
+        QStringLiteral("commit 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b"),
+        QStringLiteral("/home/mina/Documents/Reports2024/Budget/Summary"),
+        QStringLiteral("암호화 설정"),
+        QStringLiteral("Tokens: 1,234 used"),
+        QStringLiteral("A weekend at the legend's house"),
+        // Code and shop pages, with capitals and digits inside words.
+        QStringLiteral("const el = document.getElementById(containerId2);"),
+        QStringLiteral("if (MAX_RETRY_COUNT > retryCount) throw new IllegalStateException(err);"),
+        QStringLiteral("UserRepository userRepository = new UserRepositoryImpl(dataSource);"),
+        QStringLiteral("private static final Logger LOG = LoggerFactory.getLogger(Main.class);"),
+        QStringLiteral("iPhone 15 Pro Max 256GB MagSafe USB-C Charger 20W Apple Watch SE2 GPS"),
+        QStringLiteral("HTTP/1.1 200 OK Content-Type: application/json; charset=utf-8"),
     };
 }
 
