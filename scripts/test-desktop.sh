@@ -167,7 +167,14 @@ case ${servers[0]} in
   pipewire) export PULSE_SERVER=$TOLVI_SOUND_PIPEWIRE ;;
 esac
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+# intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block that
+# malloc placed 16 bytes past a page boundary for one with a pre-2.25 glibc
+# header, reads a bogus range from the allocator's own chunk header and
+# crashes the exit leak check scanning it (about one thread and module in 128,
+# e.g. libjpeg's, through the image plugin). Leak checking keeps those blocks
+# as roots without it: they are allocated by the dynamic linker, whose
+# allocations LeakSanitizer always counts as reachable.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export GST_REGISTRY="$build/gst-registry.bin"
