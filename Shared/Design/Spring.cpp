@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 #include "Shared/Design/ReduceMotion.h"
 
@@ -33,6 +35,17 @@ double Spring::value(double response, double damping, double t) {
 }
 
 double Spring::settleTime(double response, double damping) {
+    // The scan below takes thousands of steps, and the window builds dozens
+    // of springs from a handful of settings before it first paints.
+    if (!std::isfinite(response) || !std::isfinite(damping))
+        return scanSettleTime(response, damping);
+    thread_local std::map<std::pair<double, double>, double> known;
+    const auto key = std::make_pair(response, damping);
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    return known[key] = scanSettleTime(response, damping);
+}
+
+double Spring::scanSettleTime(double response, double damping) {
     // Scans back from far beyond the end for the last moment the motion is
     // still more than 0.1 % away: the envelope e^(-ζωt) bounds it from there on.
     const double omega = 2 * std::numbers::pi / response;

@@ -37,6 +37,8 @@ protected:
                      QAbstractAnimation::State oldState) override;
 
 private:
+    static double scanSettleTime(double response, double damping);
+
     double response_;
     double damping_;
 };

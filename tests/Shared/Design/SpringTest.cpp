@@ -46,12 +46,16 @@ TEST(SpringTest, CurveOfACriticallyDampedAndAnUnderdampedSpring) {
 }
 
 TEST(SpringTest, SettlesWithinATenthOfAPercentAndStaysThere) {
-    for (auto [response, damping] : {std::pair{0.15, 0.85}, {0.2, 0.85}, {0.35, 1.0}}) {
-        const double end = Spring::settleTime(response, damping);
-        EXPECT_GT(std::abs(1 - Spring::value(response, damping, end * 0.98)), 0.001);
-        for (double t = end; t < end + 2; t += 0.001) {
-            ASSERT_LE(std::abs(1 - Spring::value(response, damping, t)), 0.001)
-                << response << "/" << damping << " at " << t;
+    // Twice over: the second round's times are remembered ones, and each pair
+    // must still get its own (two of them share a damping).
+    for (int round = 0; round < 2; ++round) {
+        for (auto [response, damping] : {std::pair{0.15, 0.85}, {0.2, 0.85}, {0.35, 1.0}}) {
+            const double end = Spring::settleTime(response, damping);
+            EXPECT_GT(std::abs(1 - Spring::value(response, damping, end * 0.98)), 0.001);
+            for (double t = end; t < end + 2; t += 0.001) {
+                ASSERT_LE(std::abs(1 - Spring::value(response, damping, t)), 0.001)
+                    << response << "/" << damping << " at " << t;
+            }
         }
     }
 }
