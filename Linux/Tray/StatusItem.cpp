@@ -24,7 +24,7 @@ StatusItem::StatusItem(TolviModel& model, vorodudov::DefaultsStore& store, TrayA
       store_(store),
       wave_(wave),
       bus_(std::move(bus)),
-      panel_(std::make_unique<TrayPanel>(model, std::move(actions))) {
+      actions_(std::move(actions)) {
     StatusNotifierItem::registerTypes();
     // A tray that turns up later: a watcher that starts, or a host that
     // registers with it, makes the choice again while we have none of ours.
@@ -54,6 +54,11 @@ StatusItem::~StatusItem() {
 
 void StatusItem::hostRegistered() {
     if (backendKind_ != Backend::statusNotifier) choose();
+}
+
+TrayPanel& StatusItem::panel() const {
+    if (!panel_) panel_ = std::make_unique<TrayPanel>(model_, actions_);
+    return *panel_;
 }
 
 bool StatusItem::inTray() const {
@@ -93,7 +98,7 @@ void StatusItem::choose() {
                     [this](std::optional<QPoint> point) { toggle(point); });
             connect(backend_.get(), &StatusItemBackend::contextMenuRequested, this,
                     [this](std::optional<QPoint> point) {
-                        if (!panel_->isVisible()) toggle(point);
+                        if (!panel_ || !panel_->isVisible()) toggle(point);
                     });
             connect(backend_.get(), &StatusItemBackend::trayLookChanged, this,
                     [this] { wave_.setTrayLight(backend_->trayLight()); });
@@ -111,7 +116,7 @@ void StatusItem::choose() {
     wave_.setFrameStep(backend_ ? backend_->frameStep() : MenuBarWave::kFrameCount);
     // Without an item nothing can close the panel from the tray.
     if (!backend_) {
-        panel_->hide();
+        if (panel_) panel_->hide();
         wave_.setTrayLight(std::nullopt);
     }
     if (inTray() != wasInTray) emit inTrayChanged(inTray());
@@ -136,7 +141,7 @@ void StatusItem::toggle(std::optional<QPoint> point) {
         if (const auto rect = backend_->geometry()) anchor = *rect;
     }
     if (anchor.isNull()) anchor = QRect(point.value_or(QCursor::pos()), QSize(1, 1));
-    panel_->toggleBeside(anchor);
+    panel().toggleBeside(anchor);
 }
 
 }  // namespace tolvi

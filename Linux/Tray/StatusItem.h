@@ -40,7 +40,8 @@ public:
     // Whether the item shows in a tray.
     bool inTray() const;
     StatusItemBackend* itemBackend() const { return backend_.get(); }
-    TrayPanel& panel() const { return *panel_; }
+    // The panel, built when first asked for: it stays hidden until the item is used.
+    TrayPanel& panel() const;
 
     // What the item shows beside its picture: the time while a phase runs.
     QString label() const;
@@ -67,7 +68,8 @@ private:
     vorodudov::DefaultsStore& store_;
     MenuBarWave& wave_;
     QDBusConnection bus_;
-    std::unique_ptr<TrayPanel> panel_;
+    TrayActions actions_;
+    mutable std::unique_ptr<TrayPanel> panel_;
     std::unique_ptr<StatusItemBackend> backend_;
     Backend backendKind_ = Backend::none;
 };
