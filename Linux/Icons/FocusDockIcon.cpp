@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "Linux/Icons/MenuBarWave.h"
-#include "Shared/Engine/AppBundle.h"
 #include "Shared/Design/ReduceMotion.h"
+#include "Shared/Engine/AppBundle.h"
 
 namespace tolvi {
 
@@ -31,7 +31,7 @@ FocusDockIcon::Clock steadyClock() {
 
 QString FocusDockIcon::iconPath() {
     return AppBundle::root() +
-           QStringLiteral("/assets/icons/hicolor/512x512/apps/app.tolvi.Tolvi.png");
+           QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(kPictureSize);
 }
 
 FocusDockIcon& FocusDockIcon::shared() {

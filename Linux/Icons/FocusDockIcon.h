@@ -30,7 +30,8 @@ public:
     // Seconds on a steady clock.
     using Clock = std::function<double()>;
 
-    // Where the icon picture lies: the 512 px icon in the data folder.
+    // Where the icon picture lies: the icon of the picture's size in the data
+    // folder (scaling the 512 px one down cost a noticeable part of start-up).
     static QString iconPath();
 
     static FocusDockIcon& shared();
