@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,15 +19,23 @@ QCache<QByteArray, QImage>& cache() {
     return pictures;
 }
 
+// The blurred masks the pictures are tinted from, about 2 MB: one shape is
+// often shadowed in several colours (the dial's two phase colours), and the
+// blur is by far the dearest step.
+QCache<QByteArray, QImage>& masks() {
+    static QCache<QByteArray, QImage> blurred(2048);
+    return blurred;
+}
+
 int margin(qreal radius) {
     const qreal sigma = radius / 2;
     return static_cast<int>(std::ceil(3 * sigma)) + 1;
 }
 
-QByteArray cacheKey(const QPainterPath& shape, const QColor& color, qreal radius, qreal dpr) {
+QByteArray maskKey(const QPainterPath& shape, qreal radius, qreal dpr) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << color.rgba() << radius << dpr << shape.fillRule();
+    out << radius << dpr << shape.fillRule();
     // Only the shape's form matters, not where it stands.
     const QPointF base = shape.boundingRect().topLeft();
     out << shape.elementCount();
@@ -37,31 +46,44 @@ QByteArray cacheKey(const QPainterPath& shape, const QColor& color, qreal radius
     return key;
 }
 
-// One pass of a Gaussian blur along rows (or columns) of an alpha plane.
-void blurPass(std::vector<float>& plane, int width, int height, bool alongRows,
+// Convolves the rows of `in` (width x height) with `kernel` into `out`; the
+// loops run along contiguous memory so that they vectorise.
+void blurRows(const std::vector<float>& in, std::vector<float>& out, int width, int height,
               const std::vector<float>& kernel) {
     const int half = static_cast<int>(kernel.size() / 2);
-    const int lines = alongRows ? height : width;
-    const int length = alongRows ? width : height;
-    std::vector<float> line(static_cast<size_t>(length));
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> float& {
-            return alongRows ? plane[static_cast<size_t>(l) * width + i]
-                             : plane[static_cast<size_t>(i) * width + l];
-        };
-        for (int i = 0; i < length; ++i) line[i] = at(i);
-        for (int i = 0; i < length; ++i) {
-            float sum = 0;
-            for (int k = -half; k <= half; ++k) {
-                const int j = i + k;
-                if (j >= 0 && j < length) sum += line[j] * kernel[k + half];
-            }
-            at(i) = sum;
+    std::vector<float> padded(static_cast<size_t>(width + 2 * half), 0.f);
+    for (int y = 0; y < height; ++y) {
+        const float* src = in.data() + static_cast<size_t>(y) * width;
+        float* dst = out.data() + static_cast<size_t>(y) * width;
+        std::copy(src, src + width, padded.begin() + half);
+        std::fill(dst, dst + width, 0.f);
+        for (size_t k = 0; k < kernel.size(); ++k) {
+            const float w = kernel[k];
+            const float* from = padded.data() + k;
+            for (int x = 0; x < width; ++x) dst[x] += w * from[x];
         }
     }
 }
 
-QImage render(const QPainterPath& shape, const QColor& color, qreal radius, qreal dpr) {
+// The same down the columns, a whole row at a time.
+void blurColumns(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+                 const std::vector<float>& kernel) {
+    const int half = static_cast<int>(kernel.size() / 2);
+    for (int y = 0; y < height; ++y) {
+        float* dst = out.data() + static_cast<size_t>(y) * width;
+        std::fill(dst, dst + width, 0.f);
+        for (int k = -half; k <= half; ++k) {
+            const int from = y + k;
+            if (from < 0 || from >= height) continue;
+            const float w = kernel[static_cast<size_t>(k + half)];
+            const float* src = in.data() + static_cast<size_t>(from) * width;
+            for (int x = 0; x < width; ++x) dst[x] += w * src[x];
+        }
+    }
+}
+
+// The shape's coverage blurred with a Gaussian of sigma radius / 2.
+QImage blurredMask(const QPainterPath& shape, qreal radius, qreal dpr) {
     const int m = margin(radius);
     const QRectF box = shape.boundingRect();
     const int width = static_cast<int>(std::ceil((box.width() + 2 * m) * dpr));
@@ -77,32 +99,71 @@ QImage render(const QPainterPath& shape, const QColor& color, qreal radius, qrea
         p.translate(m - box.left(), m - box.top());
         p.fillPath(shape, Qt::black);
     }
+    const double sigma = radius / 2 * dpr;
+    if (!(sigma > 0.01)) return mask;
 
-    std::vector<float> plane(static_cast<size_t>(width) * height);
+    // A wide blur is worked out on a plane shrunk by `f` (averaging f x f
+    // pixels) and stretched back bilinearly: the result is smooth at any
+    // size, and the plane is f * f times smaller. The averaging and the
+    // stretch widen the blur a little; the kernel is narrowed to match.
+    const int f = std::max(1, static_cast<int>(sigma / 4));
+    const int w = (width + f - 1) / f;
+    const int h = (height + f - 1) / f;
+    std::vector<float> plane(static_cast<size_t>(w) * h, 0.f);
     for (int y = 0; y < height; ++y) {
         const uchar* row = mask.constScanLine(y);
-        for (int x = 0; x < width; ++x) plane[static_cast<size_t>(y) * width + x] = row[x] / 255.f;
+        float* into = plane.data() + static_cast<size_t>(y / f) * w;
+        for (int x = 0; x < width; ++x) into[x / f] += row[x];
     }
-    const double sigma = radius / 2 * dpr;
-    if (sigma > 0.01) {
-        const int half = static_cast<int>(std::ceil(3 * sigma));
-        std::vector<float> kernel(static_cast<size_t>(2 * half + 1));
-        float total = 0;
-        for (int k = -half; k <= half; ++k) {
-            kernel[k + half] = static_cast<float>(std::exp(-(k * k) / (2 * sigma * sigma)));
-            total += kernel[k + half];
-        }
-        for (float& w : kernel) w /= total;
-        blurPass(plane, width, height, true, kernel);
-        blurPass(plane, width, height, false, kernel);
+    const float toUnit = 1.f / (255.f * f * f);
+    for (float& v : plane) v *= toUnit;
+    const double added = f > 1 ? (f * f - 1) / 12.0 + f * f / 6.0 : 0.0;
+    const double small = std::sqrt(std::max(sigma * sigma - added, 0.25)) / f;
+    const int half = static_cast<int>(std::ceil(3 * small));
+    std::vector<float> kernel(static_cast<size_t>(2 * half + 1));
+    float total = 0;
+    for (int k = -half; k <= half; ++k) {
+        kernel[k + half] = static_cast<float>(std::exp(-(k * k) / (2 * small * small)));
+        total += kernel[k + half];
     }
+    for (float& weight : kernel) weight /= total;
+    std::vector<float> across(plane.size());
+    blurRows(plane, across, w, h, kernel);
+    blurColumns(across, plane, w, h, kernel);
 
-    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
-    const float r = color.redF(), g = color.greenF(), b = color.blueF(), a = color.alphaF();
+    const auto at = [&](int x, int y) {
+        return plane[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+    };
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        uchar* row = mask.scanLine(y);
+        const float sy = (y + 0.5f) / f - 0.5f;
+        const int y0 = static_cast<int>(std::floor(sy));
+        const float fy = sy - y0;
         for (int x = 0; x < width; ++x) {
-            const float alpha = std::clamp(plane[static_cast<size_t>(y) * width + x], 0.f, 1.f) * a;
+            float value;
+            if (f == 1) {
+                value = plane[static_cast<size_t>(y) * w + x];
+            } else {
+                const float sx = (x + 0.5f) / f - 0.5f;
+                const int x0 = static_cast<int>(std::floor(sx));
+                const float fx = sx - x0;
+                value = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                        (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+            }
+            row[x] = uchar(qRound(std::clamp(value, 0.f, 1.f) * 255));
+        }
+    }
+    return mask;
+}
+
+QImage tinted(const QImage& mask, const QColor& color, qreal dpr) {
+    QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const float r = color.redF(), g = color.greenF(), b = color.blueF(), a = color.alphaF();
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* from = mask.constScanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const float alpha = from[x] / 255.f * a;
             row[x] = qRgba(qRound(r * alpha * 255), qRound(g * alpha * 255),
                            qRound(b * alpha * 255), qRound(alpha * 255));
         }
@@ -120,9 +181,19 @@ QPointF origin(const QPainterPath& shape, qreal radius) {
 
 QImage image(const QPainterPath& shape, const QColor& color, qreal radius, qreal dpr) {
     if (!(dpr > 0)) dpr = 1;
-    const QByteArray key = cacheKey(shape, color, radius, dpr);
+    const QByteArray shapeKey = maskKey(shape, radius, dpr);
+    const QRgb rgba = color.rgba();
+    const QByteArray key = shapeKey + QByteArray(reinterpret_cast<const char*>(&rgba), sizeof rgba);
     if (QImage* hit = cache().object(key)) return *hit;
-    QImage picture = render(shape, color, radius, dpr);
+    QImage mask;
+    if (QImage* known = masks().object(shapeKey)) {
+        mask = *known;
+    } else {
+        mask = blurredMask(shape, radius, dpr);
+        if (mask.isNull()) return {};
+        masks().insert(shapeKey, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes() / 1024));
+    }
+    QImage picture = tinted(mask, color, dpr);
     cache().insert(key, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
     return picture;
 }

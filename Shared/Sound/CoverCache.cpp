@@ -476,8 +476,14 @@ QImage blur(const QImage& picture, qreal radius, const QSize& size) {
         }
     }
     if (out.size() != size) {
-        out = out.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  .convertToFormat(QImage::Format_RGB32);
+        // Bilinear is enough for a blurred picture, and far cheaper than an
+        // area-averaging scale up.
+        QImage large(size, QImage::Format_RGB32);
+        QPainter painter(&large);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), out);
+        painter.end();
+        out = large;
     }
     return out;
 }

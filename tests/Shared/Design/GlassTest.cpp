@@ -97,6 +97,22 @@ TEST(GlassTest, ShadowIsTheShapeBlurredWithSigmaHalfTheRadiusAndCached) {
         const double expected = 0.5 * std::erfc(d / (sigma * std::sqrt(2.0)));
         EXPECT_NEAR(alphaAt(100, -d), expected, 0.01) << d;
     }
+    // Wide blurs (the dial's) are worked out on a smaller plane; the edge
+    // keeps the same profile, on either side and at a corner's far reach.
+    for (const qreal wide : {22.0, 48.0}) {
+        const QImage big = Shadow::image(square, Qt::black, wide);
+        const QPointF at = Shadow::origin(square, wide);
+        const double s = wide / 2;
+        for (double d : {-2 * s - 0.5, -s - 0.5, -0.5, 0.5, s + 0.5, 2 * s + 0.5}) {
+            const double expected = 0.5 * std::erfc(d / (s * std::sqrt(2.0)));
+            EXPECT_NEAR(big.pixelColor(int(100 - at.x()), int(-d - at.y())).alphaF(), expected,
+                        0.01)
+                << wide << " " << d;
+            EXPECT_NEAR(big.pixelColor(int(-d - at.x()), int(100 - at.y())).alphaF(), expected,
+                        0.01)
+                << wide << " " << d;
+        }
+    }
     EXPECT_NEAR(alphaAt(100, 100), 1.0, 0.01);
     EXPECT_EQ(alphaAt(origin.x(), origin.y()), 0.0);
 
