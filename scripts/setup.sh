@@ -19,7 +19,7 @@ run_packages=(
   # libraries
   qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
   qt6-translations-l10n
-  nlohmann-json3-dev libsqlite3-dev libicu-dev
+  nlohmann-json3-dev libsqlite3-dev libicu-dev libfontconfig-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   # Qt's Wayland platform, and our own Wayland client of the compositor's window list

@@ -1,11 +1,13 @@
 // The tolvi executable: one Tolvi per desktop session, its windows and menus.
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
 #include <QStyleFactory>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "Linux/Icons/MenuBarWave.h"
 #include "Linux/Platform/PlatformServices.h"
@@ -19,23 +21,52 @@
 #include "Shared/History/AppIcons.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/ReduceMotion.h"
+#include "Core/AppLanguage.h"
+#include "Core/LocaleText.h"
 
 using namespace tolvi;
 
 namespace {
 
-// The application icon from the data folder, in the sizes a window manager
-// asks for (the window icon carries every size it is given).
-QIcon applicationIcon() {
-    QIcon icon;
+// The application icon's pictures from the data folder, in the sizes a window
+// manager asks for (the window icon carries every size it is given).
+QList<QImage> applicationIconPictures() {
+    QList<QImage> pictures;
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        const QString path =
+        const QImage picture(
             AppBundle::root() +
-            QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size);
-        if (QFileInfo::exists(path)) icon.addFile(path, QSize(size, size));
+                QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size),
+            "PNG");
+        if (!picture.isNull()) pictures << picture;
     }
+    return pictures;
+}
+
+QIcon iconOf(const QList<QImage>& pictures) {
+    QIcon icon;
+    for (const QImage& picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
     return icon;
 }
+
+// Work the first frame waits for that needs no main thread, begun on threads
+// of its own at once: the font configuration (the first text laid out reads
+// every configuration file and font cache), the image readers (the first
+// picture read loads every image plugin) with the window icon, and the
+// locale's duration wording (the time's spoken name); each is kept
+// process-wide by its library, so the main thread finds it ready.
+struct WarmUp {
+    std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
+    std::future<QList<QImage>> icon = std::async(std::launch::async, applicationIconPictures);
+    std::future<void> wording;
+
+    void startWording(const QLocale& locale) {
+        wording = std::async(std::launch::async, [locale] {
+            for (auto width : {vorodudov::UnitWidth::wide, vorodudov::UnitWidth::abbreviated})
+                vorodudov::durationText(0, vorodudov::DurationUnits::minutesAndSeconds, width,
+                                        locale);
+        });
+    }
+};
 
 }  // namespace
 
@@ -70,14 +101,15 @@ int main(int argc, char** argv) {
         case SingleInstance::Claim::alone:
             break;
     }
+    WarmUp warmUp;
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(applicationIcon());
 
     // The desktop's settings: the stored appearance and, for "system", the
     // colour scheme; Reduce Motion; the tray icon's ink follows the scheme.
     PortalSettings& portal = PlatformServices::portalSettings();
     Appearance::setStore(&PlatformServices::store());
+    vorodudov::AppLanguage::bindDefaults(&PlatformServices::store());
     Appearance::setPortal(&portal);
     ReduceMotion::setPortal(&portal);
     const auto inkFollowsScheme = [] {
@@ -87,6 +119,7 @@ int main(int argc, char** argv) {
     QObject::connect(&Appearance::instance(), &Appearance::colorSchemeChanged, &app,
                      inkFollowsScheme);
     AppIcons::shared().setSource(&PlatformServices::appIconSource());
+    warmUp.startWording(vorodudov::AppLanguage::current().locale());
 
     AppUpdater::ShellActions shell;
     shell.persist = [] { TolviModel::shared().persist(); };
@@ -99,6 +132,7 @@ int main(int argc, char** argv) {
     };
     AppUpdater::setShellActions(std::move(shell));
 
+    QApplication::setWindowIcon(iconOf(warmUp.icon.get()));
     ZurozEdeZez description(ZurozEdeZez::standard());
     application = &description;
     QObject::connect(&instance, &SingleInstance::requested, &description, &ZurozEdeZez::handle);
