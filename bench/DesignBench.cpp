@@ -99,6 +99,22 @@ void BM_CachedShadow(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedShadow)->Unit(benchmark::kMicrosecond);
 
+// The dial's drop shadow made anew (a 308 px disc, radius 22) in its two
+// phase colours, as the studio does before its first paint; each round a
+// shape of another size, so that nothing comes from the cache.
+void BM_DialShadowFirstDraw(benchmark::State& state) {
+    application();
+    qreal side = 308;
+    for (auto _ : state) {
+        side += 0.01;
+        const QPainterPath disc =
+            tolvi::Glass::path(QRectF(0, 0, side, side), tolvi::Glass::Shape::circle);
+        benchmark::DoNotOptimize(tolvi::Shadow::image(disc, QColor(190, 110, 80, 90), 22));
+        benchmark::DoNotOptimize(tolvi::Shadow::image(disc, QColor(60, 120, 80, 90), 22));
+    }
+}
+BENCHMARK(BM_DialShadowFirstDraw)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -110,10 +110,16 @@ QImage blurredMask(const QPainterPath& shape, qreal radius, qreal dpr) {
     const int w = (width + f - 1) / f;
     const int h = (height + f - 1) / f;
     std::vector<float> plane(static_cast<size_t>(w) * h, 0.f);
+    std::vector<float> sums(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         const uchar* row = mask.constScanLine(y);
+        for (int x = 0; x < width; ++x) sums[x] = row[x];
         float* into = plane.data() + static_cast<size_t>(y / f) * w;
-        for (int x = 0; x < width; ++x) into[x / f] += row[x];
+        for (int x = 0, cell = 0; x < width; x += f, ++cell) {
+            float sum = 0;
+            for (int i = x; i < std::min(x + f, width); ++i) sum += sums[i];
+            into[cell] += sum;
+        }
     }
     const float toUnit = 1.f / (255.f * f * f);
     for (float& v : plane) v *= toUnit;
@@ -131,42 +137,56 @@ QImage blurredMask(const QPainterPath& shape, qreal radius, qreal dpr) {
     blurRows(plane, across, w, h, kernel);
     blurColumns(across, plane, w, h, kernel);
 
-    const auto at = [&](int x, int y) {
-        return plane[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
-    };
-    for (int y = 0; y < height; ++y) {
-        uchar* row = mask.scanLine(y);
-        const float sy = (y + 0.5f) / f - 0.5f;
-        const int y0 = static_cast<int>(std::floor(sy));
-        const float fy = sy - y0;
+    // Stretched back: along the rows into `wide` (one row per plane row),
+    // then down the columns between two of those rows.
+    std::vector<int> x0(static_cast<size_t>(width));
+    std::vector<float> fx(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const float sx = (x + 0.5f) / f - 0.5f;
+        const int left = static_cast<int>(std::floor(sx));
+        fx[x] = f == 1 ? 0.f : sx - left;
+        x0[x] = std::clamp(left, 0, w - 1);
+    }
+    std::vector<float> wide(static_cast<size_t>(width) * h);
+    for (int y = 0; y < h; ++y) {
+        const float* from = plane.data() + static_cast<size_t>(y) * w;
+        float* into = wide.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            float value;
-            if (f == 1) {
-                value = plane[static_cast<size_t>(y) * w + x];
-            } else {
-                const float sx = (x + 0.5f) / f - 0.5f;
-                const int x0 = static_cast<int>(std::floor(sx));
-                const float fx = sx - x0;
-                value = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-                        (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-            }
-            row[x] = uchar(qRound(std::clamp(value, 0.f, 1.f) * 255));
+            const float a = from[x0[x]];
+            const float b = from[std::min(x0[x] + 1, w - 1)];
+            into[x] = a + (b - a) * fx[x];
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const float sy = (y + 0.5f) / f - 0.5f;
+        const int top = static_cast<int>(std::floor(sy));
+        const float fy = f == 1 ? 0.f : sy - top;
+        const float* a = wide.data() + static_cast<size_t>(std::clamp(top, 0, h - 1)) * width;
+        const float* b = wide.data() + static_cast<size_t>(std::clamp(top + 1, 0, h - 1)) * width;
+        uchar* row = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const float value = std::clamp(a[x] + (b[x] - a[x]) * fy, 0.f, 1.f);
+            row[x] = static_cast<uchar>(value * 255.f + 0.5f);
         }
     }
     return mask;
 }
 
 QImage tinted(const QImage& mask, const QColor& color, qreal dpr) {
-    QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    // One premultiplied pixel for each of the mask's 256 levels.
+    QRgb levels[256];
     const float r = color.redF(), g = color.greenF(), b = color.blueF(), a = color.alphaF();
+    for (int level = 0; level < 256; ++level) {
+        const float alpha = level / 255.f * a;
+        levels[level] = qRgba(qRound(r * alpha * 255), qRound(g * alpha * 255),
+                              qRound(b * alpha * 255), qRound(alpha * 255));
+    }
+    QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const int width = mask.width();
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* from = mask.constScanLine(y);
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            const float alpha = from[x] / 255.f * a;
-            row[x] = qRgba(qRound(r * alpha * 255), qRound(g * alpha * 255),
-                           qRound(b * alpha * 255), qRound(alpha * 255));
-        }
+        for (int x = 0; x < width; ++x) row[x] = levels[from[x]];
     }
     out.setDevicePixelRatio(dpr);
     return out;
