@@ -3,10 +3,12 @@
 #include <QIcon>
 #include <QProcess>
 #include <QStyleFactory>
+#include <QWidget>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 
 #include "Linux/Icons/MenuBarWave.h"
@@ -20,6 +22,7 @@
 #include "Shared/Engine/Workspace.h"
 #include "Shared/History/AppIcons.h"
 #include "Shared/Design/Appearance.h"
+#include "Shared/Design/PortalSettings.h"
 #include "Shared/Design/ReduceMotion.h"
 #include "Core/AppLanguage.h"
 #include "Core/LocaleText.h"
@@ -68,6 +71,28 @@ struct WarmUp {
     }
 };
 
+// Calls `then` once, as the first window is about to show (before it is
+// mapped and painted).
+class BeforeFirstShow : public QObject {
+public:
+    explicit BeforeFirstShow(std::function<void()> then) : then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            qApp->removeEventFilter(this);
+            then_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +136,9 @@ int main(int argc, char** argv) {
     Appearance::setStore(&PlatformServices::store());
     vorodudov::AppLanguage::bindDefaults(&PlatformServices::store());
     Appearance::setPortal(&portal);
+    // The portal is read in the background; an answer that arrived while the
+    // first window was built still goes into its first frame.
+    BeforeFirstShow portalAnswers([&portal] { portal.takeArrivedAnswers(); });
     ReduceMotion::setPortal(&portal);
     const auto inkFollowsScheme = [] {
         MenuBarWave::shared().setPreferLight(Appearance::colorScheme() == Appearance::preferLight);

@@ -22,6 +22,13 @@ public:
     // `settingChanged`.
     virtual std::optional<QVariant> read(const QString& group, const QString& key) = 0;
 
+    // Takes at once the answers that have arrived for values asked for in the
+    // background, emitting `settingChanged` for each, instead of when the
+    // event loop next runs. The application calls it as its first window
+    // shows, so that an answer that came while the window was being built is
+    // in its first frame.
+    virtual void takeArrivedAnswers() {}
+
 signals:
     // A setting has a new value (also the first value of one that came late).
     void settingChanged(const QString& group, const QString& key, const QVariant& value);

@@ -127,17 +127,29 @@ std::optional<QVariant> DesktopPortalSettings::read(const QString& group, const 
 
 void DesktopPortalSettings::readLater(const Key& key) {
     if (pending_.contains(key)) return;
-    pending_.insert(key);
     const bool useRead = onlyRead_;
     auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(request(key, useRead)), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, key, useRead] {
-        call->deleteLater();
-        pending_.remove(key);
-        if (take(key, call->reply()) == Outcome::unknownMethod && !useRead) {
-            onlyRead_ = true;
-            readLater(key);
-        }
-    });
+    pending_.insert(key, {call, useRead});
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, call, key, useRead] { answered(key, call, useRead); });
+}
+
+void DesktopPortalSettings::answered(const Key& key, QDBusPendingCallWatcher* call, bool useRead) {
+    call->disconnect(this);
+    call->deleteLater();
+    pending_.remove(key);
+    if (take(key, call->reply()) == Outcome::unknownMethod && !useRead) {
+        onlyRead_ = true;
+        readLater(key);
+    }
+}
+
+void DesktopPortalSettings::takeArrivedAnswers() {
+    // The bus's own thread receives replies; a finished call needs only taking.
+    const auto calls = pending_;
+    for (auto it = calls.constBegin(); it != calls.constEnd(); ++it) {
+        if (it->call->isFinished()) answered(it.key(), it->call, it->useRead);
+    }
 }
 
 void DesktopPortalSettings::portalSettingChanged(const QString& group, const QString& key,

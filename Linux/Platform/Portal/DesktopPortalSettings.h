@@ -9,6 +9,7 @@
 
 #include "Shared/Design/PortalSettings.h"
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 namespace tolvi {
@@ -44,6 +45,7 @@ public:
     // painting its first window without waiting for a portal that may have
     // to be started first.
     void readInBackground() { waits_ = false; }
+    void takeArrivedAnswers() override;
 
 private slots:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
@@ -55,6 +57,7 @@ private:
     QDBusMessage request(const Key& key, bool useRead) const;
     Outcome take(const Key& key, const QDBusMessage& reply);
     void readLater(const Key& key);
+    void answered(const Key& key, QDBusPendingCallWatcher* call, bool useRead);
     void store(const Key& key, const std::optional<QVariant>& value);
 
     QDBusConnection bus_;
@@ -66,7 +69,12 @@ private:
     QHash<Key, std::optional<QVariant>> known_;
     // Keys asked for, so a portal that starts anew can be asked again.
     QSet<Key> asked_;
-    QSet<Key> pending_;
+    // Background reads under way, and whether each went out as Read.
+    struct Pending {
+        QDBusPendingCallWatcher* call;
+        bool useRead;
+    };
+    QHash<Key, Pending> pending_;
     // Keys whose blocking read is under way.
     QSet<Key> reading_;
     bool waits_ = true;

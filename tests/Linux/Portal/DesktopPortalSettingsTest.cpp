@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 #include "Linux/Platform/Portal/DesktopPortalSettings.h"
 #include "Shared/Design/Appearance.h"
@@ -155,6 +157,34 @@ TEST_F(DesktopPortalSettingsTest, ReadingInTheBackgroundNeverWaitsAndAppliesTheL
     ASSERT_TRUE(dark.wait(5000));
     EXPECT_TRUE(Appearance::isDark());
     EXPECT_EQ(portal->read(kAppearance, "color-scheme"), QVariant(1u));
+    EXPECT_EQ(server->calls(), QStringList({"ReadOne"}));
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The answer that came while the first window was being built (the main
+// thread busy, its event loop not yet running) is in that window's first frame.
+TEST_F(DesktopPortalSettingsTest, AnAnswerThatHasArrivedIsTakenBeforeTheEventLoopRuns) {
+    startServer();
+    server->set(kAppearance, "color-scheme", 1u, false);
+    auto portal = client();
+    portal->readInBackground();
+    Appearance::setPortal(portal.get());
+    Appearance::apply(QStringLiteral("system"));
+    EXPECT_FALSE(Appearance::isDark());
+    QSignalSpy dark(&Appearance::instance(), &Appearance::darkChanged);
+
+    // No event is processed here: the reply is received by the bus's own thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (!Appearance::isDark() && waited.elapsed() < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        portal->takeArrivedAnswers();
+    }
+    EXPECT_TRUE(Appearance::isDark());
+    EXPECT_EQ(dark.count(), 1);
+    // When the event loop runs, the same answer is not news.
+    QTest::qWait(200);
+    EXPECT_EQ(dark.count(), 1);
     EXPECT_EQ(server->calls(), QStringList({"ReadOne"}));
     Appearance::apply(QStringLiteral("light"));
 }
