@@ -1,9 +1,12 @@
 // Screen readings of a 38-line terminal (xterm in its default font, 80x38,
 // full of text) by the recorder with the real capture and recognizer, in a
 // process of its own: what screen details add to the process over details off
-// (resident memory, and CPU as points of one core at one reading every 15
-// seconds), and how long one reading takes. Needs an X server with a window
-// manager and xterm (scripts/test-desktop.sh --bench).
+// (resident memory between readings, and CPU as points of one core at one
+// reading every 15 seconds), and how long one reading takes. Three terminals:
+// one left as it is, one that scrolls by a line before each reading, and one
+// that shows a screenful of new text before each (the most a reading costs).
+// Medians of three runs. Needs an X server with a window manager and xterm
+// (scripts/test-desktop.sh --bench).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 
 #include "Core/DefaultsStore.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
+#include "Linux/Platform/X11/X11Display.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11Workspace.h"
 #include "Shared/Engine/ActivityRecorder.h"
@@ -29,31 +33,37 @@ namespace {
 using tolvi::bench::cpuSeconds;
 using tolvi::bench::residentMemory;
 
-// What a terminal shows after a while of work: a build, prose, a listing.
-QStringList terminalText() {
+// What a terminal shows after a while of work: a build, prose, a listing;
+// `round` tells one screenful from the next.
+QStringList terminalText(int round = 0) {
     QStringList lines;
     for (int i = 1; i <= 12; ++i) {
-        lines << QStringLiteral("[%1/555] Building CXX object Engine/CMakeFiles/Engine.dir/"
-                                "Unit%2.cpp.o")
-                     .arg(i)
+        lines << QStringLiteral(
+                     "[%1/555] Building CXX object Engine/CMakeFiles/Engine.dir/"
+                     "Unit%2.cpp.o")
+                     .arg(i + round * 38)
                      .arg(i * 7);
     }
     for (int i = 1; i <= 12; ++i) {
-        lines << QStringLiteral("Quarterly budget review, item %1: send the draft to Mina by "
-                                "Friday and ask")
-                     .arg(i);
+        lines << QStringLiteral(
+                     "Quarterly budget review, item %1: send the draft to Mina by "
+                     "Friday and ask")
+                     .arg(i + round * 38);
     }
     for (int i = 1; i <= 14; ++i) {
         lines << QStringLiteral("-rw-r--r-- 1 mina staff %1 Dec %2 10:%3 report-%4.txt")
                      .arg(4096 * i)
                      .arg(i)
                      .arg(10 + i)
-                     .arg(i);
+                     .arg(i + round * 38);
     }
     return lines;
 }
 
+enum Change { unchanged, scrolledByALine, newScreenful };
+
 void BM_ReadingsOfA38LineTerminal(benchmark::State& state) {
+    const auto change = Change(state.range(0));
     X11Workspace workspace;
     if (workspace.display() == nullptr) {
         state.SkipWithError("no X server");
@@ -67,12 +77,18 @@ void BM_ReadingsOfA38LineTerminal(benchmark::State& state) {
     // The last line stays on screen below the 38 of text, as a prompt would.
     text.write(terminalText().join(QLatin1Char('\n')).toUtf8());
     text.flush();
+    // What the terminal shows next is written here.
+    QTemporaryFile feed(QDir::temp().filePath(QStringLiteral("tolvi-bench-XXXXXX")));
+    if (!feed.open()) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
     QProcess terminal;
-    terminal.start(QStringLiteral("xterm"),
-                   {QStringLiteral("-T"), QStringLiteral("Build log"), QStringLiteral("-geometry"),
-                    QStringLiteral("80x39"), QStringLiteral("-e"), QStringLiteral("sh"),
-                    QStringLiteral("-c"), QStringLiteral("cat \"$0\"; exec sleep 600"),
-                    text.fileName()});
+    terminal.start(
+        QStringLiteral("xterm"),
+        {QStringLiteral("-T"), QStringLiteral("Build log"), QStringLiteral("-geometry"),
+         QStringLiteral("80x39"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("cat \"$0\"; exec tail -f \"$1\""), text.fileName(), feed.fileName()});
     const auto inFront = [&] {
         const auto owner = workspace.activeOwner();
         return owner && owner->pid == quint32(terminal.processId());
@@ -84,6 +100,33 @@ void BM_ReadingsOfA38LineTerminal(benchmark::State& state) {
     QTest::qWait(500);
 
     X11ScreenCapture capture(workspace);
+    const std::unique_ptr<X11Display> display = X11Display::open();
+    const auto owner = workspace.activeOwner();
+    const auto picture = [&] {
+        const auto shot = X11ScreenCapture::capture(*display, *owner, QStringLiteral("XTerm"));
+        return shot ? shot->picture : QImage();
+    };
+    // The terminal shows the next text, and has drawn it.
+    int round = 0;
+    const auto changeText = [&] {
+        if (change == unchanged) return true;
+        const QImage before = picture();
+        ++round;
+        const QStringList next = change == scrolledByALine
+                                     ? QStringList{terminalText(round).first()}
+                                     : terminalText(round);
+        feed.write('\n' + next.join(QLatin1Char('\n')).toUtf8());
+        feed.flush();
+        return QTest::qWaitFor([&] { return picture() != before; }, 5000) &&
+               QTest::qWaitFor(
+                   [&] {
+                       // Drawn whole: two pictures in a row alike.
+                       const QImage now = picture();
+                       QTest::qWait(50);
+                       return picture() == now;
+                   },
+                   5000);
+    };
     TextRecognizerModule recognizer;
     QTemporaryDir dir;
     vorodudov::DefaultsStore store(dir.filePath(QStringLiteral("defaults")));
@@ -97,6 +140,7 @@ void BM_ReadingsOfA38LineTerminal(benchmark::State& state) {
     const double detailsOff = residentMemory().first;
     // One reading, as a clock step 15 seconds after the last starts it; its CPU.
     const auto reading = [&] {
+        if (!changeText()) state.SkipWithError("the terminal did not show the next text");
         clock.advance(ActivityRecorder::kReadingInterval);
         const double before = cpuSeconds();
         recorder.sample(session, true);
@@ -131,7 +175,15 @@ void BM_ReadingsOfA38LineTerminal(benchmark::State& state) {
     terminal.kill();
     terminal.waitForFinished(5000);
 }
-BENCHMARK(BM_ReadingsOfA38LineTerminal)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadingsOfA38LineTerminal)
+    ->ArgName("change")
+    ->Arg(unchanged)
+    ->Arg(scrolledByALine)
+    ->Arg(newScreenful)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

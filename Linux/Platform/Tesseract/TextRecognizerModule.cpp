@@ -127,7 +127,11 @@ public:
 
     QStringList read(const QImage& picture, int maxLines) {
         if (stop || !load()) return {};
-        return reader_->read(picture, maxLines, stop);
+        const QStringList lines = reader_->read(picture, maxLines, stop);
+        // Most of the libraries' pages were needed to load them only, and
+        // the rest come back from the page cache at the next reading.
+        releaseLibraryPages(mappedBefore_);
+        return lines;
     }
 
     void unload() {

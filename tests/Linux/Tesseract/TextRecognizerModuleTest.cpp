@@ -94,6 +94,68 @@ TEST(TextRecognizerModule, ReadsTheFirstFiveLinesOfATallPageAsWritten) {
     }
 }
 
+// Light text on a dark ground, as a dark theme shows it, reads as the same
+// text drawn dark on light, Korean lines too.
+TEST(TextRecognizerModule, ReadsLightTextOnADarkGround) {
+    const QStringList lines = {"Quarterly budget review", QStringLiteral("회의 일정 정리"),
+                               "Send the draft to Mina"};
+    // The page's white as `ground`, its black as `ink`, and the edges between.
+    const auto shaded = [&](int ground, int ink) {
+        QImage picture = page(lines).convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < picture.height(); ++y) {
+            uchar* row = picture.scanLine(y);
+            for (int x = 0; x < picture.width(); ++x)
+                row[x] = uchar(ink + (ground - ink) * row[x] / 255);
+        }
+        return picture;
+    };
+    // White on black, and the light grey on dark grey of a terminal's theme.
+    const QImage dark = shaded(0, 255);
+    const QImage grey = shaded(40, 216);
+    TextRecognizerModule recognizer;
+    for (const auto& [what, picture] : {std::pair{"inverted", dark}, std::pair{"grey", grey}}) {
+        SCOPED_TRACE(what);
+        const auto got = recognize(recognizer, picture);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, lines);
+    }
+}
+
+// What the last reading saw is not read again, and what changed is: a
+// window read over and over gives what it shows each time, never what it
+// showed before, whether a line changed, the text scrolled, or it came back.
+TEST(TextRecognizerModule, ReadsWhatTheWindowShowsNowEachTime) {
+    const QStringList first = {"Quarterly budget review", QStringLiteral("회의 일정 정리"),
+                               "Send the draft to Mina",  "Hiring plan for spring",
+                               "Revenue up four percent", "Line six"};
+    QStringList changed = first;
+    changed[0] = QStringLiteral("Quarterly budget report");
+    QStringList edited = first;
+    edited[3] = QStringLiteral("Hiring plan for autumn");
+    const QStringList scrolled = first.mid(1) << QStringLiteral("Office move in May");
+    struct Step {
+        const char* what;
+        QStringList lines;
+    };
+    const QList<Step> steps = {
+        {"first", first},
+        {"the same again", first},
+        {"its first line changed", changed},
+        {"back", first},
+        {"a line within changed", edited},
+        {"scrolled by a line", scrolled},
+        {"nothing", {}},
+        {"back again", first},
+    };
+    TextRecognizerModule recognizer;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto got = recognize(recognizer, page(step.lines, {800, 700}));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, step.lines.mid(0, 5));
+    }
+}
+
 TEST(TextRecognizerModule, IsInMemoryOnlyWhileItWorksAndOnOneThread) {
     TextRecognizerModule recognizer;
     const QString module = recognizer.modulePath();

@@ -184,19 +184,21 @@ TEST(ScreenReading, ReadsTheTitlesOfOlderToolkitsAsTheirText) {
 namespace {
 
 // A terminal of the desktop (xterm, its default bitmap font) showing `lines`,
-// in front.
+// in front; `options` are xterm's own.
 class Terminal {
 public:
-    Terminal(const QString& title, const QStringList& lines, X11Workspace& workspace) {
+    Terminal(const QString& title, const QStringList& lines, X11Workspace& workspace,
+             const QStringList& options = {}) {
         file_.setFileTemplate(QDir::temp().filePath(QStringLiteral("tolvi-terminal-XXXXXX")));
         if (!file_.open()) return;
         file_.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
         file_.flush();
-        process_.start(QStringLiteral("xterm"),
-                       {QStringLiteral("-T"), title, QStringLiteral("-geometry"),
-                        QStringLiteral("80x24"), QStringLiteral("-e"), QStringLiteral("sh"),
-                        QStringLiteral("-c"),
-                        QStringLiteral("cat \"$0\"; exec sleep 600"), file_.fileName()});
+        process_.start(
+            QStringLiteral("xterm"),
+            options + QStringList{QStringLiteral("-T"), title, QStringLiteral("-geometry"),
+                                  QStringLiteral("80x24"), QStringLiteral("-e"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("cat \"$0\"; exec sleep 600"), file_.fileName()});
         if (!process_.waitForStarted(5000)) return;
         const auto inFront = [&] {
             const auto owner = workspace.activeOwner();
@@ -228,6 +230,30 @@ private:
     bool ok_ = false;
 };
 
+// A workspace that looks no application up and reads no translations.
+X11Workspace::Options bareWorkspace() {
+    X11Workspace::Options options;
+    options.applicationDirs = QStringList();
+    options.messagesLocale = QStringLiteral("C");
+    options.ownDesktopId = QString();
+    return options;
+}
+
+// The first `maxLines` lines the recognizer reads from the front terminal's
+// picture; none when there is no picture or no answer.
+std::optional<QStringList> readFrontTerminal(TextRecognizerModule& recognizer,
+                                             const X11Display& display,
+                                             const X11Workspace& workspace, int maxLines) {
+    const auto picture = X11ScreenCapture::capture(display, *workspace.activeOwner(), "XTerm");
+    if (!picture) return std::nullopt;
+    std::optional<QStringList> lines;
+    QObject context;
+    recognizer.recognize(picture->picture, maxLines, &context,
+                         [&](const QStringList& got) { lines = got; });
+    (void)QTest::qWaitFor([&] { return lines.has_value(); }, 120000);
+    return lines;
+}
+
 }  // namespace
 
 // What the recognizer really reads from a terminal that shows a private key
@@ -235,11 +261,7 @@ private:
 // every line it returns that still holds a piece of a secret looks private on
 // its own, wherever the line would fall among the five a reading keeps.
 TEST(ScreenReading, EveryLineReadFromATerminalOfSecretsLooksPrivate) {
-    X11Workspace::Options options;
-    options.applicationDirs = QStringList();
-    options.messagesLocale = QStringLiteral("C");
-    options.ownDesktopId = QString();
-    X11Workspace workspace(options);
+    X11Workspace workspace(bareWorkspace());
     TextRecognizerModule recognizer;
     const std::unique_ptr<X11Display> display = X11Display::open();
     ASSERT_TRUE(display) << "no X server";
@@ -255,13 +277,8 @@ TEST(ScreenReading, EveryLineReadFromATerminalOfSecretsLooksPrivate) {
     };
     Terminal terminal(QStringLiteral("Deploy notes"), secrets, workspace);
     ASSERT_TRUE(terminal.ok()) << "xterm is missing or did not come to the front";
-    const auto picture = X11ScreenCapture::capture(*display, *workspace.activeOwner(), "XTerm");
-    ASSERT_TRUE(picture);
-    std::optional<QStringList> lines;
-    QObject context;
-    recognizer.recognize(picture->picture, 20, &context,
-                         [&](const QStringList& got) { lines = got; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.has_value(); }, 120000));
+    const auto lines = readFrontTerminal(recognizer, *display, workspace, 20);
+    ASSERT_TRUE(lines);
     EXPECT_GE(lines->size(), 4) << lines->join(" / ").toStdString();
     // Six letters or digits in a row of a secret are a piece of it.
     const auto bare = [](QString text) {
@@ -281,4 +298,30 @@ TEST(ScreenReading, EveryLineReadFromATerminalOfSecretsLooksPrivate) {
                 << "kept: " << line.toStdString() << " holds " << piece.toStdString();
         }
     }
+}
+
+// A terminal in light text on black reads as the same terminal in black on
+// white: the recognizer does not lose a dark theme's text.
+TEST(ScreenReading, ReadsALightOnDarkTerminalAsALightOne) {
+    X11Workspace workspace(bareWorkspace());
+    TextRecognizerModule recognizer;
+    const std::unique_ptr<X11Display> display = X11Display::open();
+    ASSERT_TRUE(display) << "no X server";
+
+    const QStringList shown = {QStringLiteral("Quarterly budget review for the team"),
+                               QStringLiteral("Send the draft to Mina by Friday"),
+                               QStringLiteral("Hiring plan for spring")};
+    QList<QStringList> read;
+    for (const QStringList& colours : {QStringList{}, QStringList{QStringLiteral("-rv")}}) {
+        SCOPED_TRACE(colours.join(' ').toStdString());
+        Terminal terminal(QStringLiteral("Notes"), shown, workspace, colours);
+        ASSERT_TRUE(terminal.ok()) << "xterm is missing or did not come to the front";
+        const auto lines = readFrontTerminal(recognizer, *display, workspace, 5);
+        ASSERT_TRUE(lines);
+        read << *lines;
+    }
+    EXPECT_EQ(read.value(1), read.value(0));
+    ASSERT_EQ(read.value(0).size(), shown.size()) << read.value(0).join(" / ").toStdString();
+    EXPECT_TRUE(read.value(0).first().startsWith(QStringLiteral("Quarterly budget review")))
+        << read.value(0).join(" / ").toStdString();
 }
