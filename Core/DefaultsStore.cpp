@@ -187,6 +187,11 @@ int openFile(const QString& path, sqlite3** db, QString* error = nullptr) {
         // is what matters for a store written about once a second.
         rc = exec(*db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = exec(*db, "PRAGMA synchronous=NORMAL");
+        // The connection lives as long as Tolvi: SQLite's default 2 MB page
+        // cache, filled by the check below reading every page of a long
+        // history, would stay resident for nothing. The pages are in the
+        // system's file cache anyway.
+        if (rc == SQLITE_OK) rc = exec(*db, "PRAGMA cache_size=-256");
         if (rc == SQLITE_OK) {
             rc =
                 exec(*db,

@@ -3,9 +3,9 @@
 // same way: the time from the start of the process to the first picture drawn
 // into its window (seen through the X Damage extension), the resident and
 // proportional memory once the window is closed (no sound, screen details
-// off) with a short and a long history and in a focus phase, the wake-ups a
-// second while it then sits idle, and which libraries it maps that only
-// sound, the network or an update need.
+// off) with a short and a long history, in a focus phase and with the mini
+// player open in its place, the wake-ups a second while it then sits idle,
+// and which libraries it maps that only sound, the network or an update need.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <xcb/damage.h>
@@ -61,8 +61,9 @@ public:
     ~Watcher() { xcb_disconnect(c_); }
     bool ok() const { return ok_; }
 
-    // Waits for a window of `windowClass` to be drawn into; it and the time.
-    std::optional<xcb_window_t> firstDrawing(const QByteArray& windowClass, double timeout) {
+    // Waits for a window of `windowClass` other than `other` to be drawn into.
+    std::optional<xcb_window_t> firstDrawing(const QByteArray& windowClass, double timeout,
+                                             xcb_window_t other = XCB_WINDOW_NONE) {
         const auto start = Clock::now();
         while (secondsSince(start) < timeout) {
             xcb_generic_event_t* event = xcb_poll_for_event(c_);
@@ -79,7 +80,8 @@ public:
                 xcb_flush(c_);
             } else if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
                 auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                if (windowClassOf(damage->drawable) == windowClass) drawn = damage->drawable;
+                if (damage->drawable != other && windowClassOf(damage->drawable) == windowClass)
+                    drawn = damage->drawable;
             }
             free(event);
             if (drawn) return drawn;
@@ -147,6 +149,9 @@ struct Scenario {
     // Started from a second launch ("--action=start"), as the tray's menu does.
     bool focus = false;
     double idleSeconds = 0;  // wake-ups counted over this long; 0: not counted
+    // The mini player opened from the studio with its shortcut (Ctrl+Alt+M),
+    // which closes the studio window.
+    bool miniPlayer = false;
 };
 
 // Libraries only sound, the network or an update need.
@@ -195,14 +200,32 @@ Measurement measure(const QString& program, const QByteArray& windowClass,
     process.start(program, {});
     const auto window = watcher.firstDrawing(windowClass, 20);
     m.firstPaint = secondsSince(start);
-    if (window) {
+    bool shown = window.has_value();
+    if (shown) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        watcher.close(*window);
+        if (scenario.miniPlayer) {
+            // Typed as a user does: xdotool goes through XTest.
+            QProcess key;
+            key.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                       QString::number(*window), QStringLiteral("key"),
+                       QStringLiteral("ctrl+alt+m")});
+            key.waitForFinished(10000);
+            shown = watcher.firstDrawing(windowClass, 10, *window).has_value();
+        } else {
+            watcher.close(*window);
+        }
+    }
+    if (shown) {
         if (scenario.focus) {
             QProcess second;
             second.setProcessEnvironment(env);
             second.start(program, {QStringLiteral("--action=start")});
             second.waitForFinished(10000);
+            // A launch brings the studio up again; the phase runs on once it is closed.
+            const auto again = watcher.firstDrawing(windowClass, 10, *window);
+            if (again) watcher.close(*again);
+            shown = again.has_value();
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
         watcher.drain();
@@ -215,7 +238,7 @@ Measurement measure(const QString& program, const QByteArray& windowClass,
             std::this_thread::sleep_for(std::chrono::duration<double>(scenario.idleSeconds));
             m.wakeupsPerSecond = double(contextSwitches(pid) - before) / scenario.idleSeconds;
         }
-        m.ok = true;
+        m.ok = shown;
     }
     ::kill(pid_t(process.processId()), SIGTERM);
     if (!process.waitForFinished(10000)) process.kill();
@@ -236,7 +259,8 @@ constexpr double kIdleSeconds = 10;
 // each of three runs, so that both see the same load; the medians of the
 // runs, and of each run's ratio to the bare window. Goals: first paint at
 // most 1.4 x bare; resident memory with the studio closed at most 1.3 x bare
-// and never over 48 MB; 20,000 records as 100; about 2 wake-ups a second
+// and never over 48 MB (in focus and with the mini player too); 20,000
+// records as 100; about 2 wake-ups a second
 // (the model's clock) while idle; none of the libraries only sound, the
 // network or an update need mapped.
 void BM_TolviBesideBareWindow(benchmark::State& state) {
@@ -248,6 +272,7 @@ void BM_TolviBesideBareWindow(benchmark::State& state) {
         {"closed", {100, false, kIdleSeconds}},
         {"focus", {100, true, 0}},
         {"closed_20000_records", {20000, false, 0}},
+        {"mini_player", {100, false, 0, true}},
     };
     QMap<QString, QList<double>> figures;
     QList<QByteArray> unwanted;

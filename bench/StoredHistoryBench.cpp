@@ -6,6 +6,7 @@
 // 20,000 records: how soon the model is built and its records are in, and the
 // memory it then holds.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -175,7 +176,8 @@ FocusRecord ordinaryRecord(int n, Instant start) {
 // In the child: opens the store in `folder` and builds the model on it, as
 // the application does before its first window; prints the milliseconds until
 // the model is built (the main thread is free to paint), until its records
-// have arrived, the resident memory once settled, and the records held.
+// have arrived, the resident memory once settled, the records held and what
+// SQLite holds (its page cache above all).
 int probeStart(const QString& folder) {
     test::ModelHarness h;
     h.store.reset();
@@ -191,8 +193,9 @@ int probeStart(const QString& folder) {
     settle(1500);
     h.store->waitForWrites();
     const auto [rss, peak] = bench::residentMemory();
-    std::printf("%.1f %.1f %.1f %.1f %.1f %lld\n", opened, built, loaded, rss, peak,
-                static_cast<long long>(model->records().size()));
+    std::printf("%.1f %.1f %.1f %.1f %.1f %lld %.2f\n", opened, built, loaded, rss, peak,
+                static_cast<long long>(model->records().size()),
+                double(sqlite3_memory_used()) / 1048576.0);
     return 0;
 }
 
@@ -217,7 +220,7 @@ void reportStartWithHistory(const char* self) {
             store.setData(keys::records.key(), data);
             store.waitForWrites();
         }
-        QList<double> opened, built, loaded, rss, peak;
+        QList<double> opened, built, loaded, rss, peak, database;
         QByteArray held;
         for (int run = 0; run < 3; ++run) {
             QProcess child;
@@ -231,12 +234,13 @@ void reportStartWithHistory(const char* self) {
             rss << out.value(3).toDouble();
             peak << out.value(4).toDouble();
             held = out.value(5);
+            database << out.value(6).toDouble();
         }
         std::printf(
             "  %6d records (%.1f MiB stored): store open %.1f ms, model built %.1f ms, records "
-            "in %.1f ms, %.1f MiB resident (peak %.1f), %s records held\n",
+            "in %.1f ms, %.1f MiB resident (peak %.1f), %s records held, SQLite %.2f MiB\n",
             count, stored / 1048576.0, median(opened), median(built), median(loaded), median(rss),
-            median(peak), held.constData());
+            median(peak), held.constData(), median(database));
     }
 }
 

@@ -1,4 +1,6 @@
 // The tolvi executable: one Tolvi per desktop session, its windows and menus.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QProcess>
@@ -96,6 +98,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // A fixed threshold, glibc's own default: freed memory at the top of a
+    // thread's heap goes back to the system. Left dynamic, the threshold
+    // grows with every large block freed, and the megabytes the store's
+    // writer and the cover decoder once used stayed resident for good.
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
     // On a Wayland session Tolvi draws natively (crisp at fractional scales),
     // falling back to XWayland when the compositor does not answer; elsewhere
     // X11. QT_QPA_PLATFORM chooses otherwise.

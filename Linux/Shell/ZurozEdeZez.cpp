@@ -3,8 +3,11 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
@@ -23,6 +26,7 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/Sheets.h"
+#include "Shared/Sound/CoverCache.h"
 
 namespace tolvi {
 
@@ -138,10 +142,8 @@ QWidget* ZurozEdeZez::makeStudio() {
     banner->setArea(window->view()->contentArea());
     connect(window->view(), &StudioView::contentAreaChanged, banner, &UpdateBanner::setArea);
     window->view()->setBottomOverlay(banner);
-    // A closed studio window gives its memory back to the system, not only
-    // to the allocator.
     connect(window, &QObject::destroyed, this,
-            [this] { QTimer::singleShot(0, this, [] { malloc_trim(0); }); });
+            [this] { QTimer::singleShot(0, this, &ZurozEdeZez::releaseIdleMemory); });
     window->setLocale(model().language().locale());
     return window;
 }
@@ -150,6 +152,19 @@ QWidget* ZurozEdeZez::makeSettings() {
     auto* window = new SettingsWindow(model(), *services_.store, commands());
     window->setLocale(model().language().locale());
     return window;
+}
+
+// A closed studio window gives its memory back to the system, not only to
+// the allocator. With no window shown, the decoded covers and their blurs go
+// too: only windows draw them, and one that shows again reads them anew (a
+// read still under way then keeps nothing either).
+void ZurozEdeZez::releaseIdleMemory() {
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    if (std::none_of(windows.cbegin(), windows.cend(),
+                     [](const QWindow* window) { return window->isVisible(); })) {
+        CoverCache::clear();
+    }
+    malloc_trim(0);
 }
 
 void ZurozEdeZez::followLanguage() {

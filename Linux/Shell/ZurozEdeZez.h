@@ -101,6 +101,8 @@ private:
     QWidget* makeStudio();
     QWidget* makeSettings();
     void followLanguage();
+    // Gives back what only shown windows need (after the studio window closes).
+    void releaseIdleMemory();
 
     Services services_;
     // In the order of the application description.

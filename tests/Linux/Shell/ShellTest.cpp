@@ -12,6 +12,7 @@
 #include "Linux/Shell/SettingsWindow.h"
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Design/NoticeBanner.h"
+#include "Shared/Sound/CoverCache.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Studio/StudioView.h"
@@ -142,6 +143,52 @@ TEST_F(Shell, ClosingTheStudioLeavesTheApplicationAndActivateBringsItBack) {
     app->handle(LaunchRequest{});
     EXPECT_EQ(studioWindow(), again);
     EXPECT_FALSE(again->isMinimized());
+}
+
+// Decoded covers are only drawn by windows: with none shown they are given
+// back, but not while another window shows, and a read still under way when
+// the studio goes keeps nothing (its picture arrived after the close and
+// stayed for the whole run).
+TEST_F(Shell, ClosingTheStudioGivesBackTheCoversOnceNoWindowShows) {
+    const QString shown = bundle.path() + "/shown.png";
+    const QString coming = bundle.path() + "/coming.png";
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    ASSERT_TRUE(small.save(shown));
+    // Noise, so that its read is still under way when the studio has gone.
+    QImage large(1200, 1200, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < large.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) line[x] = seed = seed * 1664525u + 1013904223u;
+    }
+    ASSERT_TRUE(large.save(coming));
+    const auto closeStudio = [this] {
+        QPointer<StudioWindow> studio = studioWindow();
+        studio->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return studio.isNull(); }));
+    };
+
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CoverCache::pending() == 0; }));
+    ASSERT_FALSE(CoverCache::image(shown).isNull());
+    {
+        // Standing for the mini player, which opens as the studio closes.
+        QWidget other;
+        other.show();
+        closeStudio();
+        QTest::qWait(50);
+        EXPECT_TRUE(CoverCache::contains(shown));
+    }
+
+    app->handle(LaunchRequest{});
+    ASSERT_TRUE(studioWindow());
+    ASSERT_TRUE(CoverCache::load(coming));
+    closeStudio();
+    EXPECT_TRUE(QTest::qWaitFor([] { return CoverCache::pending() == 0; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(CoverCache::contains(shown));
+    EXPECT_FALSE(CoverCache::contains(coming));
 }
 
 TEST_F(Shell, TheMiniPlayerWithoutItsWindowLeavesTheStudioOpen) {
