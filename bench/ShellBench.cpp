@@ -175,7 +175,7 @@ QByteArray history(int count) {
 
 // One process from its start to its window closed, then the scenario.
 Measurement measure(const QString& program, const QByteArray& windowClass,
-                    const Scenario& scenario) {
+                    const Scenario& scenario, const QStringList& arguments = {}) {
     Measurement m;
     Watcher watcher;
     if (!watcher.ok()) return m;
@@ -197,7 +197,7 @@ Measurement measure(const QString& program, const QByteArray& windowClass,
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     const auto start = Clock::now();
-    process.start(program, {});
+    process.start(program, arguments);
     const auto window = watcher.firstDrawing(windowClass, 20);
     m.firstPaint = secondsSince(start);
     bool shown = window.has_value();
@@ -286,6 +286,12 @@ void BM_TolviBesideBareWindow(benchmark::State& state) {
             figures["bare_rss_MB"] << bare.residentMB;
             figures["bare_pss_MB"] << bare.proportionalMB;
             figures["bare_wakeups_per_s"] << bare.wakeupsPerSecond;
+            // Not a yardstick of the goals: what one line of text adds to the bare window.
+            const Measurement text = measure(TOLVI_BARE_WINDOW, "tolvi_bare_window", {0, false, 0},
+                                             {QStringLiteral("--text")});
+            ok = ok && text.ok;
+            figures["bare_text_first_paint_ms"] << text.firstPaint * 1000;
+            figures["bare_text_rss_MB"] << text.residentMB;
             for (const Case& c : cases) {
                 const Measurement m = measure(TOLVI_BINARY, "tolvi", c.scenario);
                 ok = ok && m.ok;
