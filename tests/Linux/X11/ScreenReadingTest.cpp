@@ -10,6 +10,7 @@
 #include "Core/DefaultsStore.h"
 #include "Core/FocusRecord.h"
 #include "Linux/Platform/Tesseract/TextRecognizerModule.h"
+#include "tests/Linux/X11/BareWorkspace.h"
 #include "Linux/Platform/X11/X11Display.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11Workspace.h"
@@ -50,11 +51,7 @@ TEST(ScreenReading, ReadsTheFrontWindowAndKeepsNothingPrivate) {
          {}},
     };
 
-    X11Workspace::Options options;
-    options.applicationDirs = QStringList();
-    options.messagesLocale = QStringLiteral("C");
-    options.ownDesktopId = QString();
-    X11Workspace workspace(options);
+    X11Workspace workspace(test::bareWorkspace());
     X11ScreenCapture capture(workspace);
     TextRecognizerModule recognizer;
     ASSERT_TRUE(capture.allowed()) << "no X server";
@@ -111,11 +108,7 @@ TEST(ScreenReading, ReadsTheTitlesOfOlderToolkitsAsTheirText) {
         {QStringLiteral("비밀번호 변경"), false},
         {QStringLiteral("회의록 정리"), true},
     };
-    X11Workspace::Options options;
-    options.applicationDirs = QStringList();
-    options.messagesLocale = QStringLiteral("C");
-    options.ownDesktopId = QString();
-    X11Workspace workspace(options);
+    X11Workspace workspace(test::bareWorkspace());
     X11ScreenCapture capture(workspace);
     TextRecognizerModule recognizer;
     const std::unique_ptr<X11Display> display = X11Display::open();
@@ -230,15 +223,6 @@ private:
     bool ok_ = false;
 };
 
-// A workspace that looks no application up and reads no translations.
-X11Workspace::Options bareWorkspace() {
-    X11Workspace::Options options;
-    options.applicationDirs = QStringList();
-    options.messagesLocale = QStringLiteral("C");
-    options.ownDesktopId = QString();
-    return options;
-}
-
 // The first `maxLines` lines the recognizer reads from the front terminal's
 // picture; none when there is no picture or no answer.
 std::optional<QStringList> readFrontTerminal(TextRecognizerModule& recognizer,
@@ -261,7 +245,7 @@ std::optional<QStringList> readFrontTerminal(TextRecognizerModule& recognizer,
 // every line it returns that still holds a piece of a secret looks private on
 // its own, wherever the line would fall among the five a reading keeps.
 TEST(ScreenReading, EveryLineReadFromATerminalOfSecretsLooksPrivate) {
-    X11Workspace workspace(bareWorkspace());
+    X11Workspace workspace(test::bareWorkspace());
     TextRecognizerModule recognizer;
     const std::unique_ptr<X11Display> display = X11Display::open();
     ASSERT_TRUE(display) << "no X server";
@@ -303,7 +287,7 @@ TEST(ScreenReading, EveryLineReadFromATerminalOfSecretsLooksPrivate) {
 // A terminal in light text on black reads as the same terminal in black on
 // white: the recognizer does not lose a dark theme's text.
 TEST(ScreenReading, ReadsALightOnDarkTerminalAsALightOne) {
-    X11Workspace workspace(bareWorkspace());
+    X11Workspace workspace(test::bareWorkspace());
     TextRecognizerModule recognizer;
     const std::unique_ptr<X11Display> display = X11Display::open();
     ASSERT_TRUE(display) << "no X server";

@@ -9,20 +9,13 @@
 #include "Linux/Platform/X11/X11Display.h"
 #include "Linux/Platform/X11/X11ScreenCapture.h"
 #include "Linux/Platform/X11/X11Workspace.h"
+#include "tests/Linux/X11/BareWorkspace.h"
 #include "tests/Linux/X11/TestWindowProcess.h"
 
 using namespace tolvi;
 using tolvi::test::TestWindowProcess;
 
 namespace {
-
-X11Workspace::Options plainOptions() {
-    X11Workspace::Options options;
-    options.applicationDirs = QStringList();
-    options.messagesLocale = QStringLiteral("C");
-    options.ownDesktopId = QString();
-    return options;
-}
 
 // The window is in front and the workspace knows it. (The server hands the
 // ids of closed windows out again, so the process tells windows apart.)
@@ -52,7 +45,7 @@ std::optional<xcb_window_t> frontWindow(const X11Workspace& workspace) {
 }  // namespace
 
 TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
-    X11Workspace workspace(plainOptions());
+    X11Workspace workspace(tolvi::test::bareWorkspace());
     X11ScreenCapture capture(workspace);
     ASSERT_TRUE(capture.allowed());
     struct Case {
@@ -109,7 +102,7 @@ TEST(X11ScreenCapture, ReadsTheFrontWindowAtTheReadingSize) {
 }
 
 TEST(X11ScreenCapture, ChoosesTheFrontMostNormalWindowOfTheFrontApplication) {
-    X11Workspace workspace(plainOptions());
+    X11Workspace workspace(tolvi::test::bareWorkspace());
     X11ScreenCapture capture(workspace);
     TestWindowProcess two({"--class", "two,Two", "--title", "First", "--also", "Second"});
     ASSERT_TRUE(two.ok());
@@ -125,7 +118,7 @@ TEST(X11ScreenCapture, ChoosesTheFrontMostNormalWindowOfTheFrontApplication) {
 }
 
 TEST(X11ScreenCapture, LeavesOutWindowsThatAreNotNormalOrTooNarrow) {
-    X11Workspace workspace(plainOptions());
+    X11Workspace workspace(tolvi::test::bareWorkspace());
     X11ScreenCapture capture(workspace);
     for (const QStringList& args :
          {QStringList{"--size", "80x400"}, QStringList{"--type", "utility", "--size", "300x300"}}) {
@@ -142,7 +135,7 @@ TEST(X11ScreenCapture, LeavesOutWindowsThatAreNotNormalOrTooNarrow) {
 }
 
 TEST(X11ScreenCapture, ReadsOnlyThePartOfAWindowThatIsOnTheScreen) {
-    X11Workspace workspace(plainOptions());
+    X11Workspace workspace(tolvi::test::bareWorkspace());
     X11ScreenCapture capture(workspace);
     TestWindowProcess window({"--class", "edge,Edge", "--size", "600x400"});
     ASSERT_TRUE(window.ok());
