@@ -5,10 +5,13 @@
 #   run    what building, running and installing need (make run, make install)
 #   test   that and the private test desktop (make test)
 #   bench  that and the benchmarks (make bench)
-# Does nothing when everything is present already. A package that cannot be
-# installed without removing another (pulseaudio beside pipewire-audio, as a
-# GNOME desktop has) is skipped, and said so.
-set -euo pipefail
+# Does nothing when everything is present already, and asks the network
+# nothing then. A package that cannot be installed without removing another
+# (pulseaudio beside pipewire-audio, as a GNOME desktop has) is skipped, and so
+# is one the package lists don't hold; both are named.
+# Every way it stops ends with a sentence: what failed, what was done and what
+# to do. It exits non-zero only where it could not install what was needed.
+set -uo pipefail
 
 need=${1:-run}
 
@@ -61,38 +64,108 @@ case $need in
   run) ;;
   test) packages+=("${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
-  *) echo "setup.sh: unknown set '$need' (run, test or bench)" >&2; exit 2 ;;
+  *) echo "setup.sh: unknown set '$need' (run, test or bench)." >&2; exit 2 ;;
 esac
 
+# Stops the set-up, saying why and what the user can do.
+stop() {
+  echo "Set-up stopped: $*" >&2
+  exit 1
+}
+
+for tool in dpkg-query apt-get; do
+  command -v "$tool" >/dev/null ||
+    stop "$tool is not here. This set-up installs Debian 12's packages with dpkg and apt;" \
+         "on another system install the packages listed in scripts/setup.sh by hand."
+done
+
 # Installed, or installed with its triggers still to run (another apt is busy).
-installed=" $(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
-  awk '$2 == "installed" || $2 ~ /^triggers-/ { print $1 }' | tr '\n' ' ') "
+# dpkg-query exits 1 when it knows any package asked for not at all, as on a
+# machine that has none of them; its answer is whole all the same.
+status=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null)
+installed=" $(awk '$2 == "installed" || $2 ~ /^triggers-/ { print $1 }' <<<"$status" | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
   [[ $installed == *" $p "* || " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null ||
+    stop "${#missing[@]} packages are missing and this user is neither root nor has sudo, so nothing" \
+         "was installed. As root run: apt-get install --no-install-recommends ${missing[*]}"
+  sudo=(sudo)
+fi
 # Another apt, or unattended upgrades on a fresh machine, may hold the
 # package manager's lock: wait for it rather than fail.
-apt=($sudo apt-get -o DPkg::Lock::Timeout=300)
-# The packages apt would remove to install `$@`, one a line.
-removals() {
-  { "${apt[@]}" -s install --no-install-recommends "$@" 2>/dev/null || true; } |
-    sed -n 's/^Remv \([^ ]*\).*/\1/p'
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300)
+# A simulation needs no root and takes no lock.
+simulate=(apt-get -s -o Debug::NoLocking=1 install --no-install-recommends)
+
+# Why an apt command failed, from what it printed.
+apt_reason() {
+  local out=$1
+  if grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' <<<"$out"; then
+    echo "another package manager (apt, or unattended upgrades) held the lock for more than five minutes"
+  elif grep -qE 'Temporary failure resolving|Could not resolve|Failed to fetch|Unable to connect|Could not connect|Network is unreachable|Connection (failed|timed out|refused)' <<<"$out"; then
+    echo "the package archive could not be reached (no network, or wrong apt sources)"
+  elif grep -qE 'sudoers|password is required|incorrect password|a terminal is required' <<<"$out"; then
+    echo "sudo did not allow it"
+  elif grep -q 'remove is disabled' <<<"$out"; then
+    echo "apt wanted to remove a package, which this set-up never does"
+  else
+    local last
+    last=$(grep -E '^(E|W): ' <<<"$out" | tail -n 1)
+    echo "apt-get failed${last:+ ($last)}"
+  fi
 }
 
-# Leaves out of `missing` each package that would remove another, and says so.
-skip_removals() {
-  [ -n "$(removals "${missing[@]}")" ] || return 0
-  local keep=() p removed
+# What the package lists don't hold: apt's own words for it, one a line.
+not_found_in() {
+  sed -n -e 's/^E: Unable to locate package \(.*\)$/\1/p' \
+         -e "s/^E: Package '\\(.*\\)' has no installation candidate\$/\\1/p" <<<"$1"
+}
+
+# Takes the named packages (one a line) out of `missing`.
+drop_missing() {
+  local keep=() p
+  for p in "${missing[@]}"; do
+    grep -qxF -- "$p" <<<"$1" || keep+=("$p")
+  done
+  missing=(${keep[@]+"${keep[@]}"})
+}
+
+# The packages apt would remove to install `$@`, one a line.
+removals() {
+  LC_ALL=C "${simulate[@]}" "$@" 2>/dev/null | sed -n 's/^Remv \([^ ]*\).*/\1/p'
+}
+
+unfound=()
+plan_error=
+# Leaves out of `missing` each package the lists don't hold and each that
+# would remove another. Before the lists are refreshed (`plan first`) nothing
+# is left out for not being found: the refresh may bring it.
+plan() {
+  local out names p removed keep=() planned=
+  while [ ${#missing[@]} -gt 0 ]; do
+    if out=$(LC_ALL=C "${simulate[@]}" "${missing[@]}" 2>&1); then planned=1; break; fi
+    [ "${1:-}" = first ] && return 0
+    names=$(not_found_in "$out")
+    if [ -z "$names" ]; then
+      plan_error=$(apt_reason "$out")
+      return 1
+    fi
+    drop_missing "$names"
+    while read -r p; do unfound+=("$p"); done <<<"$names"
+  done
+  [ -n "$planned" ] && grep -q '^Remv ' <<<"$out" || return 0
   for p in "${missing[@]}"; do
     removed=$(removals "$p" | tr '\n' ' ')
     if [ -n "$removed" ]; then
       echo "Skipped $p: installing it would remove ${removed% }."
+
     else
       keep+=("$p")
     fi
@@ -100,14 +173,51 @@ skip_removals() {
   missing=(${keep[@]+"${keep[@]}"})
 }
 
+# Says what was left out and why; the caller decides the exit.
+report_left_out() {
+  [ ${#unfound[@]} -eq 0 ] ||
+    echo "Not installed: ${unfound[*]}: this machine's package lists don't hold them" \
+         "(Debian 12 main does: check /etc/apt/sources.list). What needs them will fail or be skipped."
+}
+
 # With the package lists at hand first: a machine that has all it can have
 # asks the network nothing.
-skip_removals
-[ ${#missing[@]} -eq 0 ] && exit 0
-"${apt[@]}" update -qq
-skip_removals
+plan first
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if [ ${#sudo[@]} -gt 0 ] && ! sudo true; then
+  stop "sudo did not allow installing ${#missing[@]} missing packages, so nothing was installed." \
+       "Run make again as a user who may use sudo, or as root."
+fi
+update_failed=
+if ! out=$(LC_ALL=C "${apt[@]}" update -qq 2>&1); then
+  update_failed=$(apt_reason "$out")
+  echo "Could not refresh the package lists: $update_failed. Going on with the lists this machine has."
+fi
+
+if ! plan; then
+  stop "apt can't plan installing ${missing[*]}: $plan_error. Nothing was installed; apt-get install" \
+       "--no-install-recommends ${missing[*]} shows apt's own words."
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+  if [ ${#unfound[@]} -gt 0 ]; then
+    report_left_out
+    [ -n "$update_failed" ] && stop "nothing could be installed, as $update_failed. Try again once it can be reached."
+    stop "none of the missing packages could be installed. Check this machine's apt sources and try again."
+  fi
+  exit 0
+fi
+
 echo "Installing: ${missing[*]}"
+log=$(mktemp)
 # --no-remove: should apt still want to remove anything, it stops instead.
-"${apt[@]}" install -y --no-install-recommends --no-remove "${missing[@]}"
+LC_ALL=C "${apt[@]}" install -y --no-install-recommends --no-remove "${missing[@]}" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+out=$(cat "$log"); rm -f "$log"
+if [ "$rc" -ne 0 ]; then
+  report_left_out
+  stop "installing the packages failed: $(apt_reason "$out"). apt-get's own words are above;" \
+       "nothing is built until the packages are in. Mend that and run make again."
+fi
+report_left_out
+exit 0
