@@ -165,7 +165,6 @@ plan() {
     removed=$(removals "$p" | tr '\n' ' ')
     if [ -n "$removed" ]; then
       echo "Skipped $p: installing it would remove ${removed% }."
-
     else
       keep+=("$p")
     fi
