@@ -2,8 +2,12 @@
 # Makes Tolvi the user's handler of "tolvi:" addresses, in
 # $XDG_CONFIG_HOME/mimeapps.list, unless another application is the default
 # already. GIO reads every mimeapps.list and desktop entry the desktop reads.
-set -euo pipefail
+set -uo pipefail
 
+if ! command -v gio >/dev/null; then
+  echo "gio (libglib2.0-bin) is missing: tolvi: addresses are not handed to Tolvi." >&2
+  exit 1
+fi
 entry=app.tolvi.Tolvi.desktop
 scheme=x-scheme-handler/tolvi
 current=$(LC_ALL=C gio mime "$scheme" 2>/dev/null | sed -n 's/^Default application for .*: //p')

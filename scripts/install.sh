@@ -6,8 +6,14 @@
 # every user's choices alone.
 # Usage: install.sh BUILD_DIR
 set -euo pipefail
+# Whatever stops the install says which step, and that Tolvi may be half in place.
+trap 'echo "install.sh stopped: \"$BASH_COMMAND\" failed (exit $?). What was copied so far stays under ${prefix:-the prefix}; run make install again once that is mended." >&2' ERR
 
-build=$1
+build=${1:?"Usage: install.sh BUILD_DIR (make install runs it after the build)"}
+if [ ! -f "$build/cmake_install.cmake" ]; then
+  echo "install.sh: $build holds no build to install; make install builds one first." >&2
+  exit 1
+fi
 if [ "$(id -u)" -eq 0 ]; then
   prefix=${PREFIX:-/usr/local}
 else
@@ -16,9 +22,16 @@ fi
 
 cmake --install "$build" --prefix "$prefix"
 applications="$prefix/share/applications"
-update-desktop-database "$applications"
+# Only the desktop's cache of handlers; without the tool the entry still works
+# once the desktop rescans.
+if command -v update-desktop-database >/dev/null; then
+  update-desktop-database "$applications"
+else
+  echo "update-desktop-database (desktop-file-utils) is missing: the desktop learns of Tolvi at its next rescan."
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  bash "$(dirname "$0")/default-handler.sh"
+  # Tolvi is installed whatever becomes of the handler; the script says why it didn't.
+  bash "$(dirname "$0")/default-handler.sh" || true
 fi
 echo "Tolvi is installed under $prefix."

@@ -35,8 +35,21 @@ elif [ "$sound" = pipewire ]; then
 elif [ "$sound" = pulseaudio ]; then
   export TOLVI_SOUND_PIPEWIRE_SKIPPED="the test desktop runs PulseAudio alone (--sound pulseaudio)"
 fi
+if [ ! -d "${1:-}" ]; then
+  echo "test-desktop.sh: '${1:-}' is not a build folder. Usage: test-desktop.sh [--bench] [--sound SERVER] BUILD_DIR [ctest arguments...]" >&2
+  exit 2
+fi
 build=$(cd "$1" && pwd); shift
 here=$(cd "$(dirname "$0")" && pwd)
+
+# The desktop's programs come with the test packages.
+for tool in dbus-run-session Xvfb openbox xprop ctest; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "test-desktop.sh: $tool is missing, so there is no test desktop. scripts/setup.sh test" \
+         "installs what it needs (make test runs it first)." >&2
+    exit 1
+  fi
+done
 
 # Everything below runs on a private session bus that ends with us.
 if [ -z "${TOLVI_DESKTOP_BUS:-}" ]; then
@@ -72,10 +85,16 @@ if [ ! -s "$tmp/display" ]; then echo "Xvfb did not start:"; cat "$tmp/xvfb.log"
 export DISPLAY=":$(head -n1 "$tmp/display")"
 openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 pids+=($!)
+wm=
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && wm=1 && break
   sleep 0.05
 done
+if [ -z "$wm" ]; then
+  echo "openbox did not start on the test X server within five seconds; the tests need a window manager:"
+  cat "$tmp/openbox.log"
+  exit 1
+fi
 
 # Waits up to five seconds for a socket.
 wait_socket() {

@@ -109,6 +109,13 @@ int main(int argc, char** argv) {
     // falling back to XWayland when the compositor does not answer; elsewhere
     // X11. QT_QPA_PLATFORM chooses otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        // Without a desktop the toolkit would abort with a page about platform
+        // plugins: one line says what is wrong.
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fprintf(stderr, "tolvi: there is no desktop to show Tolvi on (neither DISPLAY nor "
+                                 "WAYLAND_DISPLAY is set): start it from a desktop session.\n");
+            return 1;
+        }
         qputenv("QT_QPA_PLATFORM",
                 qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb");
     }

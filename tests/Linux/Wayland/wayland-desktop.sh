@@ -56,17 +56,42 @@ case $desktop in
 xwayland disable
 output HEADLESS-1 resolution 1280x800
 CONFIG
-    # Sway refuses to run as root; in a user namespace it runs as an ordinary
-    # user that is root outside, so its sockets stay open to this user.
+    # Sway refuses to run as root. In a user namespace it runs as an ordinary
+    # user that is root outside, so its sockets stay open to this user. A
+    # chroot or a container may refuse new namespaces: sway then runs as a
+    # user of its own, with no name, in a runtime folder of its own whose
+    # sockets are linked into ours (root reaches them all the same).
     as_user=()
-    [ "$(id -u)" -eq 0 ] && as_user=(unshare --user --map-user=1000 --map-group=1000)
-    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    runtime=$XDG_RUNTIME_DIR
+    if [ "$(id -u)" -eq 0 ]; then
+      if unshare --user --map-user=1000 --map-group=1000 true 2>/dev/null; then
+        as_user=(unshare --user --map-user=1000 --map-group=1000)
+      else
+        uid=64000
+        while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null; do uid=$((uid + 1)); done
+        if ! setpriv --reuid="$uid" --regid="$uid" --clear-groups true 2>/dev/null; then
+          echo "Skipped: sway won't run as root, and this machine allows neither a user namespace" \
+               "(unshare --user) nor a switch to another user (setpriv) to run it otherwise."
+          exit 77
+        fi
+        as_user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
+        runtime="$tmp/sway-runtime"
+        mkdir -m 700 "$runtime" && chown "$uid:$uid" "$runtime"
+        chmod 711 "$tmp" && chmod 644 "$tmp/sway.config"
+      fi
+    fi
+    XDG_RUNTIME_DIR=$runtime HOME=$runtime WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
       "${as_user[@]}" sway -c "$tmp/sway.config" >"$log" 2>&1 &
     pids+=($!)
-    wait_for compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null || fail "sway did not start"
-    SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n1)
+    wait_for compgen -G "$runtime/sway-ipc.*.sock" >/dev/null || fail "sway did not start"
+    wait_for compgen -G "$runtime/wayland-*.lock" >/dev/null || fail "sway made no Wayland socket"
+    socket=$(cd "$runtime" && compgen -G "wayland-*" | grep -v lock | head -n1)
+    if [ "$runtime" != "$XDG_RUNTIME_DIR" ]; then
+      ln -s "$runtime/$socket" "$XDG_RUNTIME_DIR/$socket"
+      ln -s "$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1)" "$XDG_RUNTIME_DIR/sway-ipc.sock"
+    fi
+    SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*sock" | head -n1)
     export SWAYSOCK
-    socket=$(cd "$XDG_RUNTIME_DIR" && compgen -G "wayland-*" | grep -v lock | head -n1)
     ;;
   kwin)
     # KWin's binary carries a file capability that a container may not grant;
