@@ -45,8 +45,22 @@ int main(int argc, char** argv) {
     const uint32_t legacy[4] = {0, 0, 0, uint32_t(height)};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
                         32, 4, legacy);
-    xcb_map_window(c, w);
-    xcb_flush(c);
+    // A window manager still starting can drop a map request (openbox does,
+    // after it has announced itself): ask again until the window is mapped.
+    const uint32_t structure[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, structure);
+    for (bool mapped = false; !mapped;) {
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        for (int waited = 0; !mapped && waited < 50; ++waited) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) mapped = true;
+                std::free(event);
+            }
+            if (xcb_connection_has_error(c)) return 1;
+            if (!mapped) usleep(10000);
+        }
+    }
     std::printf("%u\n", w);
     std::fflush(stdout);
     for (;;) pause();
