@@ -22,7 +22,7 @@ run_packages=(
   # libraries
   qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
   qt6-translations-l10n
-  nlohmann-json3-dev libsqlite3-dev libicu-dev libfontconfig-dev
+  nlohmann-json3-dev libsqlite3-dev libicu-dev libfontconfig-dev libjpeg-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-kor
   libxcb1-dev libxcb-ewmh-dev libxcb-image0-dev libxcb-res0-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   # Qt's Wayland platform, and our own Wayland client of the compositor's window list
@@ -41,8 +41,10 @@ test_packages=(
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 playerctl at-spi2-core
   # headless Wayland desktops for the workspace tests: wlroots, KWin, GNOME Shell, Weston
   sway kwin-wayland gnome-shell weston
-  # a terminal, in its default font, for the screen reading tests
-  xterm
+  # a terminal, in its default font, and GTK windows, for the screen reading tests
+  xterm python3-gi gir1.2-gtk-3.0
+  # a screen reader's side of the accessibility bus, from Python
+  gir1.2-atspi-2.0
   # a real status-notifier watcher and tray, and an XEmbed tray, for the tray item tests
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # both sound servers: PipeWire with its PulseAudio service, and PulseAudio
