@@ -132,9 +132,9 @@ not_found_in() {
 
 # Takes the named packages (one a line) out of `missing`.
 drop_missing() {
-  local keep=() p
+  local keep=() p names=$'\n'"$1"$'\n'
   for p in "${missing[@]}"; do
-    grep -qxF -- "$p" <<<"$1" || keep+=("$p")
+    [[ $names == *$'\n'"$p"$'\n'* ]] || keep+=("$p")
   done
   missing=(${keep[@]+"${keep[@]}"})
 }
@@ -150,7 +150,7 @@ plan_error=
 # would remove another. Before the lists are refreshed (`plan first`) nothing
 # is left out for not being found: the refresh may bring it.
 plan() {
-  local out names p removed keep=() planned=
+  local out names p planned=
   while [ ${#missing[@]} -gt 0 ]; do
     if out=$(LC_ALL=C "${simulate[@]}" "${missing[@]}" 2>&1); then planned=1; break; fi
     [ "${1:-}" = first ] && return 0
@@ -163,15 +163,26 @@ plan() {
     while read -r p; do unfound+=("$p"); done <<<"$names"
   done
   [ -n "$planned" ] && grep -q '^Remv ' <<<"$out" || return 0
-  for p in "${missing[@]}"; do
-    removed=$(removals "$p" | tr '\n' ' ')
-    if [ -n "$removed" ]; then
-      echo "Skipped $p: installing it would remove ${removed% }."
-    else
-      keep+=("$p")
-    fi
-  done
-  missing=(${keep[@]+"${keep[@]}"})
+  kept=()
+  split_removers "${missing[@]}"
+  missing=(${kept[@]+"${kept[@]}"})
+}
+
+# Sorts `$@` into `kept` and the packages that alone would remove another
+# (said as skipped), halving the set while a half would remove something: a
+# few simulations, not one for each of a hundred packages.
+split_removers() {
+  local removed
+  removed=$(removals "$@" | tr '\n' ' ')
+  if [ -z "$removed" ]; then
+    kept+=("$@")
+  elif [ $# -eq 1 ]; then
+    echo "Skipped $1: installing it would remove ${removed% }."
+  else
+    local half=$(($# / 2))
+    split_removers "${@:1:half}"
+    split_removers "${@:half+1}"
+  fi
 }
 
 # Says what was left out and why; the caller decides the exit.
