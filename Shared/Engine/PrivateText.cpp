@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tolvi::PrivateText {
 
@@ -32,11 +33,31 @@ const QRegularExpression& pattern() {
     static const QRegularExpression pattern(
         QStringLiteral(
             "password|비밀번호|인증번호|api[_ -]?key|incognito|private[ -]?browsing|inprivate"
+            // the word for a password in the other languages desktops show
+            "|passwort|kennwort|mot de passe|contrase[ñn]a|パスワード|暗証番号|密码|密碼"
+            // verification codes, by name and as a sentence gives them
+            "|(?:verification|security|confirmation|one-?time|login|sign-?in|2fa|otp) ?code"
+            "|bestätigungscode|sicherheitscode|code de (?:vérification|confirmation)"
+            "|código de verificación|認証コード|確認コード|验证码|驗證碼"
+            "|(?<![a-z])code(?: is ?|:)[0-9]{4,8}(?![0-9])|(?<![a-z])code [0-9]{6}(?![0-9])"
+            "|(?<![0-9])[0-9]{4,8} is your"
+            "|(?:setup|recovery|seed|mnemonic|backup) ?(?:key|phrase|code)"
             // a value after a label, also as a quoted key of JSON
             "|(?:secret|token|passwd|pwd|암호|토큰)(?:[_ -]?(?:access[_ -]?)?key)?[\"']? ?[=:]"
+            // credentials in an address, a request's headers or a command line
+            // (the text as read: no space before an option's dash)
+            "|://[^ /@:]{0,64}+:[^ /@]{1,128}+@|authorization:|(?<![a-z])bearer [a-z0-9._~+/=-]{16,}+"
+            "|(?<![a-z])cookie:[^ =;]{1,64}+="
+            "|(?<![a-z0-9])(?:session(?:_?id)?|sessid|phpsessid|jsessionid|connect\\.sid)=[^ ;&]{8,}+"
+            "|sshpass|--pass(?:wd|phrase)?[= ]"
+            "|mysql(?:dump)?[^·]{0,80}?(?-i:-p(?=[^ ]*[0-9A-Z]))[^ ]{3}"
+            "|(?:-u|--user)[ =][^ :@/]{1,64}+:(?=[^ ]*[^0-9 ])"
+            // a Wi-Fi network's QR payload
+            "|wifi:[tsph]:"
             // a private key's header or footer, also when the recognizer
-            // lost its dashes or ran them into the word before
-            "|(?:begin|end) ?[a-z0-9 ]{0,24}?private ?key|private ?key ?--"
+            // lost its dashes or ran them into the word before; in capitals
+            // as the key writes them, so a sentence about keys stays
+            "|(?-i:(?:BEGIN|END) ?[A-Z0-9 ]{0,24}?PRIVATE ?KEY)|private ?key ?--"
             // provider tokens by their fixed prefixes
             "|(?<![a-z0-9])(?:gh[pousr]_[a-z0-9]{8,}+|github_pat_[a-z0-9_]{8,}+"
             "|glpat-[a-z0-9_-]{8,}+|xox[abposr]-[a-z0-9-]{8,}+|xapp-[a-z0-9-]{8,}+"
@@ -93,35 +114,44 @@ struct Group {
     bool touchesLetter;
 };
 
-// Every 13 to 19-digit stretch of one group: a longer run of digits may hold
-// a card number run together with what stood beside it.
-bool cardInsideLongGroup(QStringView digits) {
-    for (qsizetype from = 0; from + kShortestCard <= digits.size(); ++from) {
-        for (qsizetype length = kShortestCard;
-             length <= kLongestCard && from + length <= digits.size(); ++length) {
-            if (passesLuhn(digits.mid(from, length))) return true;
+// The leading digits cards are issued under: 3 to 6, or 22 to 27 (the
+// newer Mastercard and Mir ranges). A time stamp ("2024…", "17…") is none.
+bool cardLeadingDigits(QStringView number) {
+    QChar first, second;
+    for (const QChar c : number) {
+        if (!isDigit(c)) continue;
+        if (first.isNull()) {
+            first = c;
+        } else {
+            second = c;
+            break;
         }
     }
-    return false;
+    if (first >= u'3' && first <= u'6') return true;
+    return first == u'2' && second >= u'2' && second <= u'7';
+}
+
+bool passesAsCard(QStringView number) {
+    return cardLeadingDigits(number) && passesLuhn(number);
 }
 
 // A card number that ends with the newest of `recent`, the last groups of one
-// number: that group alone when it has 13 to 19 digits, any stretch of it
-// when it is longer, or it and the groups before it, each of 3 to 8 digits
-// (as cards are printed: 4-4-4-4, 4-6-5), 13 to 19 digits in all, joined the
-// same way throughout. Whole groups only, so a quantity before the number or
-// an expiry date and a security code after it neither hide it nor make a
-// harmless 16-digit number look like one.
+// number: that group alone when it has 13 to 19 digits, or it and the groups
+// before it, each of at least 3 digits (as cards are printed, 4-4-4-4, 4-6-5,
+// or as a recognizer runs some of them together), 13 to 19 digits in all,
+// joined the same way throughout. Whole groups only, so a quantity before the
+// number or an expiry date and a security code after it neither hide it nor
+// make a harmless 16-digit number look like one; a longer run of digits
+// (a time stamp, a constant) is no card at all.
 bool cardEndsWith(QStringView line, const Group* recent, int count) {
     const Group& last = recent[count - 1];
     if (last.touchesLetter) return false;
     const QStringView digits = line.mid(last.start, last.length);
-    if (last.length >= kShortestCard && last.length <= kLongestCard && passesLuhn(digits)) {
+    if (last.length >= kShortestCard && last.length <= kLongestCard && passesAsCard(digits)) {
         return true;
     }
-    if (last.length > kLongestCard) return cardInsideLongGroup(digits);
     const auto printed = [](const Group& g) {
-        return !g.touchesLetter && g.length >= 3 && g.length <= 8;
+        return !g.touchesLetter && g.length >= 3 && g.length < kShortestCard;
     };
     if (!printed(last)) return false;
     qsizetype total = last.length;
@@ -137,7 +167,7 @@ bool cardEndsWith(QStringView line, const Group* recent, int count) {
         total += g.length;
         if (total > kLongestCard) break;
         if (total >= kShortestCard &&
-            passesLuhn(line.mid(g.start, last.start + last.length - g.start))) {
+            passesAsCard(line.mid(g.start, last.start + last.length - g.start))) {
             return true;
         }
     }
@@ -173,6 +203,267 @@ bool holdsCardNumber(QStringView line) {
         }
         recent[std::size_t(count++)] = Group{start, i - start, before, touchesLetter};
         if (cardEndsWith(line, recent.data(), count)) return true;
+    }
+    return false;
+}
+
+// A card number with one digit the recognizer misread as a mark
+// ("41111111111/1111"): 13 to 19 places with a card's leading digits and
+// exactly one look-alike of a digit between two digits. One unknown digit
+// always lets the check digit pass, so the shape alone decides.
+bool holdsMisreadCard(QStringView line) {
+    const auto lookAlike = [](QChar c) {
+        return c == u'/' || c == u'|' || c == u'!' || c == u'l' || c == u'I';
+    };
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isDigit(line[i]) || (i > 0 && line[i - 1].isLetterOrNumber())) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        int unknown = 0;
+        while (i < n) {
+            if (isDigit(line[i])) {
+                ++i;
+            } else if (unknown == 0 && lookAlike(line[i]) && i + 1 < n && isDigit(line[i + 1])) {
+                ++unknown;
+                ++i;
+            } else {
+                break;
+            }
+        }
+        const qsizetype length = i - start;
+        if (unknown == 1 && length >= kShortestCard && length <= kLongestCard &&
+            (i == n || !line[i].isLetterOrNumber()) &&
+            cardLeadingDigits(line.mid(start, length))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Generated secrets spread over many characters; words, names and numbers
+// repeat theirs.
+constexpr double kLeastBits = 3.3;
+
+// Bits per character of a run's own character counts.
+double entropyOf(QStringView run) {
+    std::array<int, 128> counts{};
+    for (const QChar c : run) ++counts[c.unicode() & 0x7f];
+    double bits = 0;
+    for (const int k : counts) {
+        if (k == 0) continue;
+        const double p = double(k) / double(run.size());
+        bits -= p * std::log2(p);
+    }
+    return bits;
+}
+
+// A generated secret, whoever issued it: a run of 20 or more characters of a
+// token's alphabet (letters, digits, "_" and "-") with letters beyond the
+// hexadecimal ones (a commit or an identifier in hex is no secret), digits
+// among the letters, letter cases and digits switching as in no word, name
+// or file name, and spread over many characters.
+bool holdsGeneratedToken(QStringView line) {
+    constexpr qsizetype kShortest = 20;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype start = i;
+        qsizetype digits = 0, letters = 0, beyondHex = 0, switches = 0;
+        int previous = -1;
+        for (; i < n; ++i) {
+            const char16_t c = line[i].unicode();
+            int kind;
+            if (c >= u'0' && c <= u'9') {
+                kind = 0;
+                ++digits;
+            } else if (c >= u'a' && c <= u'z') {
+                kind = 1;
+                ++letters;
+                beyondHex += c > u'f';
+            } else if (c >= u'A' && c <= u'Z') {
+                kind = 2;
+                ++letters;
+                beyondHex += c > u'F';
+            } else if (c == u'_' || c == u'-') {
+                continue;
+            } else {
+                break;
+            }
+            switches += previous >= 0 && kind != previous;
+            previous = kind;
+        }
+        const qsizetype length = i - start;
+        if (length >= kShortest && digits >= 2 && letters >= 2 && beyondHex > 0 &&
+            switches * 4 >= length && entropyOf(line.mid(start, length)) >= kLeastBits) {
+            return true;
+        }
+        if (i == start) ++i;
+    }
+    return false;
+}
+
+// A generated password as a manager reveals it: 12 or more characters with
+// small and capital letters, digits and a symbol, and no slash, dot or
+// bracket of a path, an address or code.
+bool holdsGeneratedPassword(QStringView line) {
+    constexpr qsizetype kShortest = 12;
+    const auto symbol = [](char16_t c) {
+        return c == u'!' || c == u'#' || c == u'$' || c == u'%' || c == u'&' || c == u'*' ||
+               c == u'+' || c == u'=' || c == u'?' || c == u'@' || c == u'^' || c == u'~';
+    };
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype start = i;
+        bool lower = false, upper = false, digit = false, mark = false;
+        for (; i < n; ++i) {
+            const char16_t c = line[i].unicode();
+            if (c >= u'a' && c <= u'z') {
+                lower = true;
+            } else if (c >= u'A' && c <= u'Z') {
+                upper = true;
+            } else if (c >= u'0' && c <= u'9') {
+                digit = true;
+            } else if (symbol(c)) {
+                mark = true;
+            } else if (c != u'_' && c != u'-') {
+                break;
+            }
+        }
+        if (i - start >= kShortest && lower && upper && digit && mark &&
+            entropyOf(line.mid(start, i - start)) >= kLeastBits) {
+            return true;
+        }
+        if (i == start) ++i;
+    }
+    return false;
+}
+
+// A one-time password's setup key as apps print it: four or more groups of
+// four base32 characters ("JBSW Y3DP EHPK 3PXP"), letters and digits mixed.
+bool holdsSetupKey(QStringView line) {
+    const auto base32 = [](char16_t c) {
+        return isAsciiLetter(c) || (c >= u'2' && c <= u'7');
+    };
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i + 4 <= n; ++i) {
+        if (i > 0 && line[i - 1] != u' ') continue;
+        int groups = 0, digits = 0, letters = 0;
+        qsizetype j = i;
+        while (j + 4 <= n) {
+            bool group = true;
+            for (qsizetype k = j; k < j + 4; ++k) group = group && base32(line[k].unicode());
+            if (!group || (j + 4 < n && line[j + 4] != u' ')) break;
+            for (qsizetype k = j; k < j + 4; ++k) {
+                isDigit(line[k]) ? ++digits : ++letters;
+            }
+            ++groups;
+            j += 5;
+        }
+        if (groups >= 4 && digits >= 2 && letters >= 4) return true;
+        if (groups > 0) i = j - 1;
+    }
+    return false;
+}
+
+// An IBAN: a country's code, two check digits and up to 30 letters and
+// digits, run together or in groups of four, whose value modulo 97 is 1.
+bool holdsIban(QStringView line) {
+    static const QString countries = QStringLiteral(
+        "AD AE AL AT AZ BA BE BG BH BI BR BY CH CR CY CZ DE DJ DK DO EE EG ES FI FK FO FR GB GE "
+        "GI GL GR GT HR HU IE IL IQ IS IT JO KW KZ LB LC LI LT LU LV LY MC MD ME MK MN MR MT MU "
+        "NI NL NO OM PK PL PS PT QA RO RS RU SA SC SD SE SI SK SM SO ST SV TL TN TR UA VA VG XK");
+    const auto upperAt = [&](qsizetype k) { return line[k] >= u'A' && line[k] <= u'Z'; };
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i + 15 <= n; ++i) {
+        if (!upperAt(i) || !upperAt(i + 1) || !isDigit(line[i + 2]) || !isDigit(line[i + 3])) {
+            continue;
+        }
+        if (i > 0 && line[i - 1].isLetterOrNumber()) continue;
+        if (!countries.contains(line.mid(i, 2))) continue;
+        QString chars;
+        qsizetype j = i;
+        bool grouped = false;
+        // Where a group of four may end the number: words can follow it.
+        std::array<qsizetype, 10> ends{};
+        int endCount = 0;
+        while (j < n && chars.size() < 34) {
+            const QChar c = line[j];
+            if (isDigit(c) || (c >= u'A' && c <= u'Z')) {
+                chars += c;
+            } else if (c == u' ' && j + 1 < n && line[j + 1].isLetterOrNumber() &&
+                       chars.size() % 4 == 0) {
+                grouped = true;
+                if (endCount < int(ends.size())) ends[std::size_t(endCount++)] = chars.size();
+            } else {
+                break;
+            }
+            ++j;
+        }
+        if (j < n && line[j].isLetterOrNumber()) continue;
+        // The characters after the first four, then the first four: each
+        // letter counts as two digits (A = 10), reduced as it goes.
+        const auto valid = [&](qsizetype length) {
+            if (length < 15 || length > 34) return false;
+            int rest = 0;
+            for (qsizetype k = 0; k < length; ++k) {
+                const QChar c = chars[(k + 4) % length];
+                if (isDigit(c)) {
+                    rest = (rest * 10 + (c.unicode() - u'0')) % 97;
+                } else {
+                    rest = (rest * 100 + (c.unicode() - u'A' + 10)) % 97;
+                }
+            }
+            return rest == 1;
+        };
+        if (grouped) {
+            for (int k = 0; k < endCount; ++k) {
+                if (valid(ends[std::size_t(k)])) return true;
+            }
+        }
+        if (valid(chars.size())) return true;
+    }
+    return false;
+}
+
+// A wallet's recovery phrase: twelve or more small words of three to eight
+// letters in a row, perhaps numbered, none of them one of the little words
+// every sentence has.
+bool holdsRecoveryPhrase(QStringView line) {
+    static const QStringList common = {
+        QStringLiteral("the"),  QStringLiteral("and"),   QStringLiteral("for"),
+        QStringLiteral("with"), QStringLiteral("that"),  QStringLiteral("this"),
+        QStringLiteral("from"), QStringLiteral("are"),   QStringLiteral("was"),
+        QStringLiteral("you"),  QStringLiteral("your"),  QStringLiteral("not"),
+        QStringLiteral("but"),  QStringLiteral("have"),  QStringLiteral("has"),
+        QStringLiteral("will"), QStringLiteral("can"),   QStringLiteral("our"),
+        QStringLiteral("they"), QStringLiteral("his"),   QStringLiteral("her"),
+        QStringLiteral("its"),  QStringLiteral("into"),  QStringLiteral("than"),
+        QStringLiteral("then"), QStringLiteral("there"), QStringLiteral("which"),
+        QStringLiteral("what"), QStringLiteral("when"),  QStringLiteral("who"),
+        QStringLiteral("how"),  QStringLiteral("all"),   QStringLiteral("more"),
+    };
+    int words = 0;
+    for (const QStringView token : line.tokenize(u' ')) {
+        bool letters = token.size() >= 3 && token.size() <= 8;
+        for (const QChar c : token) letters = letters && c >= u'a' && c <= u'z';
+        if (letters && !common.contains(token)) {
+            if (++words >= 12) return true;
+            continue;
+        }
+        // A number before a word ("1.", "12)") keeps the row going.
+        bool number = !token.isEmpty() && token.size() <= 3;
+        for (qsizetype k = 0; k < token.size(); ++k) {
+            const QChar c = token[k];
+            number = number && (isDigit(c) || (k > 0 && k == token.size() - 1 &&
+                                               (c == u'.' || c == u')')));
+        }
+        if (!number) words = 0;
     }
     return false;
 }
@@ -260,8 +551,41 @@ bool holdsScrambledKeyBody(QStringView text) {
 
 }  // namespace
 
+namespace {
+
+// Code points a screen draws as nothing (Unicode's default-ignorable ones):
+// a zero-width space or a soft hyphen inside a word must not hide it.
+bool defaultIgnorable(char32_t u) {
+    return u == 0x00ad || u == 0x034f || u == 0x061c || u == 0x115f || u == 0x1160 ||
+           u == 0x17b4 || u == 0x17b5 || (u >= 0x180b && u <= 0x180f) ||
+           (u >= 0x200b && u <= 0x200f) || (u >= 0x202a && u <= 0x202e) ||
+           (u >= 0x2060 && u <= 0x206f) || u == 0x3164 || (u >= 0xfe00 && u <= 0xfe0f) ||
+           u == 0xfeff || u == 0xffa0 || (u >= 0xfff0 && u <= 0xfff8) ||
+           (u >= 0x1bca0 && u <= 0x1bca3) || (u >= 0x1d173 && u <= 0x1d17a) ||
+           (u >= 0xe0000 && u <= 0xe0fff);
+}
+
+QString withoutIgnorables(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t u = text[i].unicode();
+        qsizetype width = 1;
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            width = 2;
+        }
+        if (!defaultIgnorable(u)) out += text.mid(i, width);
+        i += width - 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 QString normalized(QStringView text) {
-    const QString plain = text.toString().normalized(QString::NormalizationForm_KC);
+    const QString plain = withoutIgnorables(text).normalized(QString::NormalizationForm_KC);
     QString out;
     out.reserve(plain.size());
     const qsizetype n = plain.size();
@@ -285,8 +609,10 @@ QString normalized(QStringView text) {
 bool looksPrivate(QStringView text) {
     if (text.isEmpty()) return false;
     const QString line = normalized(text);
-    return pattern().match(line).hasMatch() || holdsCardNumber(line) || holdsKeyBody(line) ||
-           holdsScrambledKeyBody(line);
+    return pattern().match(line).hasMatch() || holdsCardNumber(line) ||
+           holdsMisreadCard(line) || holdsKeyBody(line) || holdsScrambledKeyBody(line) ||
+           holdsGeneratedToken(line) || holdsGeneratedPassword(line) || holdsSetupKey(line) ||
+           holdsIban(line) || holdsRecoveryPhrase(line);
 }
 
 }  // namespace tolvi::PrivateText
