@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -417,34 +418,44 @@ int readSnapshot(const QString& path, const Lists& lists, Rows& rows) {
     return openReadOnly("?mode=ro&immutable=1");
 }
 
-// How far past the last position it could list a damaged list is searched.
-constexpr qint64 kListProbe = 1000;
-
 // Every element of a list kept row by row that still reads, in order; the
 // positions are listed from both ends and the gap between is tried one by
-// one, so one bad page costs only the elements on it.
-std::optional<QByteArray> salvageList(sqlite3* db, const QString& key) {
+// one, so one bad page costs only the elements on it. Only the first `kept`
+// elements have rows: no more positions than that are listed or tried, so a
+// damaged position (a row that reads as a huge one) costs nothing.
+std::optional<QByteArray> salvageList(sqlite3* db, const QString& key, qsizetype kept) {
     QList<qint64> positions;
     qint64 lastFromStart = -1;
     std::optional<qint64> lastFromEnd;
     {
-        Query list(db, "SELECT position FROM list_elements WHERE key = ?1 ORDER BY position ASC",
+        Query list(db,
+                   "SELECT position FROM list_elements WHERE key = ?1 ORDER BY position ASC "
+                   "LIMIT ?2",
                    key);
+        if (list.rc == SQLITE_OK) sqlite3_bind_int64(list.statement, 2, kept);
         while (list.step() == SQLITE_ROW) {
             positions.append(lastFromStart = sqlite3_column_int64(list.statement, 0));
         }
     }
     {
-        Query list(db, "SELECT position FROM list_elements WHERE key = ?1 ORDER BY position DESC",
+        Query list(db,
+                   "SELECT position FROM list_elements WHERE key = ?1 AND position < ?2 "
+                   "ORDER BY position DESC LIMIT ?2",
                    key);
+        if (list.rc == SQLITE_OK) sqlite3_bind_int64(list.statement, 2, kept);
         while (list.step() == SQLITE_ROW) {
             positions.append(*(lastFromEnd = sqlite3_column_int64(list.statement, 0)));
         }
     }
-    const qint64 probeEnd = lastFromEnd ? *lastFromEnd : lastFromStart + 1 + kListProbe;
-    for (qint64 at = lastFromStart + 1; at < probeEnd; ++at) positions.append(at);
+    const qint64 probeEnd = std::min<qint64>(lastFromEnd ? *lastFromEnd : kept, kept);
+    for (qint64 at = std::max<qint64>(lastFromStart + 1, 0); at < probeEnd; ++at) {
+        positions.append(at);
+    }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                   [kept](qint64 at) { return at < 0 || at >= kept; }),
+                    positions.end());
 
     QList<QByteArray> elements;
     Query one(db, "SELECT value FROM list_elements WHERE key = ?1 AND position = ?2", key);
@@ -505,13 +516,33 @@ Rows salvage(const QString& path, const Lists& lists) {
     if (hasListTable(db)) {
         for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
             if (rows.contains(it.key())) continue;
-            if (auto list = salvageList(db, it.key())) {
+            if (auto list = salvageList(db, it.key(), it.value())) {
                 rows.insert(it.key(), Value{Kind::Data, std::move(*list)});
             }
         }
     }
     closeDatabase(db);
     return rows;
+}
+
+QString repairMarkPath(const QString& path) {
+    return path + QStringLiteral(".repairing");
+}
+
+qsizetype elementCount(const Value& value) {
+    if (value.kind != Kind::Data) return 0;
+    const auto elements = elementsOf(value.value.toByteArray());
+    return elements ? elements->size() : 0;
+}
+
+// Rows of a file set aside by a repair cut short that `rows` lacks, or holds
+// fewer elements of.
+void takeFromSetAside(Rows& rows, const Rows& aside) {
+    for (auto it = aside.cbegin(); it != aside.cend(); ++it) {
+        const auto mine = rows.constFind(it.key());
+        if (mine == rows.cend() || elementCount(*it) > elementCount(*mine))
+            rows.insert(it.key(), *it);
+    }
 }
 
 void releaseFreedMemory() {
@@ -905,6 +936,21 @@ void DefaultsStore::open() {
         }
         makePrivate(path_);
     }
+    // A repair cut short leaves a mark naming the file it set aside.
+    Rows pending;
+    const bool hadRepairMark = !isMemoryPath(path_) && QFileInfo::exists(repairMarkPath(path_));
+    if (hadRepairMark) {
+        QFile mark(repairMarkPath(path_));
+        if (mark.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : mark.readAll().split('\n')) {
+                const QString name = QFile::decodeName(line.trimmed());
+                const QString aside = QFileInfo(path_).absolutePath() + QLatin1Char('/') + name;
+                if (name.isEmpty() || name.contains(QLatin1Char('/')) || !QFileInfo::exists(aside))
+                    continue;
+                takeFromSetAside(pending, salvage(aside, options_.lists));
+            }
+        }
+    }
     sqlite3* db = nullptr;
     Rows rows;
     // Lists an earlier version stored whole, to be written row by row.
@@ -924,7 +970,6 @@ void DefaultsStore::open() {
         told = true;
     }
 
-    bool salvaged = false;
     if (isBusy(rc)) {
         qCWarning(lcDefaults) << "The defaults store" << path_
                               << "stays busy; Tolvi starts on defaults and reads it once it frees";
@@ -933,30 +978,10 @@ void DefaultsStore::open() {
         rows = salvage(path_, options_.lists);
         qCWarning(lcDefaults) << "The defaults store" << path_ << "is damaged;" << rows.size()
                               << "values could still be read";
-        movedAside_ = [this] {
-            const QString stamp =
-                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            QString target = path_ + QStringLiteral(".damaged-") + stamp;
-            for (int n = 2; QFileInfo::exists(target); ++n) {
-                target = path_ + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') +
-                         QString::number(n);
-            }
-            if (!QFile::rename(path_, target)) return QString();
-            // The journal files belong to the damaged file; they stay with it.
-            for (const char* suffix : {"-wal", "-shm"}) {
-                const QString side = path_ + QLatin1String(suffix);
-                if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
-            }
-            return target;
-        }();
-        if (movedAside_.isEmpty()) {
-            qCWarning(lcDefaults) << "Cannot move the damaged defaults store" << path_ << "aside";
-        } else {
-            qCWarning(lcDefaults) << "The damaged defaults store was moved to" << movedAside_;
-            makePrivate(path_);
-            if (openFile(path_, &db) != SQLITE_OK) closeDatabase(db);
-        }
-        salvaged = true;
+        // What a repair cut short had set aside counts too.
+        takeFromSetAside(rows, pending);
+        pending.clear();
+        repair(rows, db);
     } else if (rc != SQLITE_OK && QFileInfo::exists(path_)) {
         // Not writable now (a read-only file or medium): run on what it holds.
         qCWarning(lcDefaults,
@@ -973,15 +998,122 @@ void DefaultsStore::open() {
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         values_.insert(it.key(), {held(it.key(), *it), {}});
     writer_ = std::make_unique<Writer>(path_, db, loaded_, options_, this);
-    // What still read in the damaged file goes into the fresh one.
-    if (salvaged) {
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            writer_->add({it.key(), *it, {}, {}});
-        }
-    }
     for (auto it = unsplit.cbegin(); it != unsplit.cend(); ++it) {
         writer_->add({it.key(), Value{Kind::Data, it.value()}, {}, {}});
     }
+    // A repair was cut short after the damaged file had been set aside: what
+    // the live file lacks, or holds less of, comes from the file set aside.
+    if (!pending.isEmpty() && loaded_) {
+        Rows taken;
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            const auto live = values_.constFind(it.key());
+            if (live == values_.cend() ||
+                (options_.lists.contains(it.key()) &&
+                 elementCount(*it) > elementCount(live->value))) {
+                taken.insert(it.key(), *it);
+            }
+        }
+        for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+            values_.insert(it.key(), {held(it.key(), *it), {}});
+            writer_->add({it.key(), *it, {}, {}});
+        }
+        qCWarning(lcDefaults) << "A repair of the defaults store" << path_
+                              << "was cut short;" << taken.size()
+                              << "values were taken back from the file set aside";
+    }
+    if (hadRepairMark && loaded_ &&
+        writer_->waitUntilWritten(SteadyClock::now() + options_.closeWait)) {
+        QFile::remove(repairMarkPath(path_));
+    }
+}
+
+void DefaultsStore::repair(Rows& rows, sqlite3*& db) {
+    const auto step = [this](RepairStep at) {
+        if (options_.repairStep) options_.repairStep(at);
+    };
+    step(RepairStep::salvaged);
+    // The recovered rows go into a file beside the damaged one, written
+    // whole and closed, before anything touches the damaged file: a kill at
+    // any moment leaves either the damaged file in place (and the repair is
+    // made again) or the recovered one.
+    const QString beside = path_ + QStringLiteral(".repair");
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(beside + QLatin1String(suffix));
+    sqlite3* fresh = nullptr;
+    makePrivate(beside);
+    bool written = openFile(beside, &fresh) == SQLITE_OK;
+    if (written) {
+        Writer writer(beside, fresh, true, options_, this);
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) writer.add({it.key(), *it, {}, {}});
+        written = writer.waitUntilWritten(SteadyClock::now() + options_.closeWait);
+    } else {
+        closeDatabase(fresh);
+    }
+    // The writer has closed the file: its journal is in it.
+    if (!written) {
+        qCWarning(lcDefaults) << "Cannot write the repaired defaults store beside" << path_
+                              << "; Tolvi runs on what it read and repairs it at the next start";
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(beside + QLatin1String(suffix));
+        loaded_ = true;
+        return;
+    }
+    step(RepairStep::writtenBeside);
+
+    // The damaged file keeps its name until the recovered one takes it; a
+    // second name sets it aside, with its journal.
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path_ + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = path_ + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') +
+                 QString::number(n);
+    }
+    const auto setAside = [](const QString& from, const QString& to) {
+        if (!QFileInfo::exists(from)) return true;
+        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
+                   0 ||
+               QFile::copy(from, to);
+    };
+    if (!setAside(path_, target) || !setAside(path_ + QStringLiteral("-wal"),
+                                              target + QStringLiteral("-wal"))) {
+        qCWarning(lcDefaults) << "Cannot move the damaged defaults store" << path_ << "aside";
+        for (const char* suffix : {"", "-wal"}) QFile::remove(target + QLatin1String(suffix));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(beside + QLatin1String(suffix));
+        return;
+    }
+    step(RepairStep::setAside);
+    // Until the recovered file is in place, the next start reads the file
+    // set aside too: the damaged file loses its journal before that.
+    {
+        // Files set aside by earlier repairs cut short stay named: their
+        // rows are in the recovered file only once it is in place.
+        QByteArray names;
+        QFile earlier(repairMarkPath(path_));
+        if (earlier.open(QIODevice::ReadOnly)) names = earlier.readAll().trimmed() + '\n';
+        earlier.close();
+        QSaveFile mark(repairMarkPath(path_));
+        if (mark.open(QIODevice::WriteOnly)) {
+            mark.write(names.trimmed().isEmpty() ? QByteArray() : names);
+            mark.write(QFile::encodeName(QFileInfo(target).fileName()));
+            mark.commit();
+        }
+    }
+    step(RepairStep::marked);
+    // A journal left beside the recovered file would be played into it.
+    QFile::remove(path_ + QStringLiteral("-wal"));
+    QFile::remove(path_ + QStringLiteral("-shm"));
+    step(RepairStep::journalRemoved);
+    if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path_).constData()) !=
+        0) {
+        qCWarning(lcDefaults) << "Cannot put the repaired defaults store in place of" << path_;
+        return;
+    }
+    step(RepairStep::replaced);
+    movedAside_ = target;
+    qCWarning(lcDefaults) << "The damaged defaults store was moved to" << movedAside_;
+    makePrivate(path_);
+    if (openFile(path_, &db) != SQLITE_OK) closeDatabase(db);
+    QFile::remove(repairMarkPath(path_));
+    step(RepairStep::done);
 }
 
 DefaultsStore::Value DefaultsStore::held(const QString& key, const Value& value) const {

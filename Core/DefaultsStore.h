@@ -42,6 +42,17 @@ public:
         bool operator==(const Value&) const = default;
     };
 
+    // The steps of repairing a damaged file, in order.
+    enum class RepairStep : int {
+        salvaged,        // every row that reads is in memory; nothing written
+        writtenBeside,   // the recovered file is complete beside the damaged one
+        setAside,        // the damaged file and its journal have a second name
+        marked,          // the next start will read the file set aside
+        journalRemoved,  // the damaged file's journal is gone from its place
+        replaced,        // the recovered file has the store's name
+        done,
+    };
+
     // Makes the data of a value when it is written or read.
     using Encoder = std::function<QByteArray()>;
     // What a file read late held under keys this run had written already:
@@ -62,6 +73,8 @@ public:
         // elements of each have rows and are read. The rest stay in the whole
         // value until the key is written again. Tolvi's history by default.
         QHash<QString, qsizetype> lists;
+        // Told at each step of the repair of a damaged file, as it is made.
+        std::function<void(RepairStep)> repairStep;
 
         Options();
     };
@@ -144,6 +157,8 @@ private:
     };
 
     void open();
+    // Puts a file of `rows` in place of the damaged file; `db` then holds it.
+    void repair(QHash<QString, Value>& rows, sqlite3*& db);
     // What memory keeps of a value read from the file: a list's first elements.
     Value held(const QString& key, const Value& value) const;
     void write(const QString& key, Value value);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -685,6 +687,81 @@ TEST_F(DefaultsStoreTest, OneBadPageCostsNoRecordOfTheHistory) {
         EXPECT_TRUE(again.movedAsidePath().isEmpty());
         EXPECT_EQ(storedHistory(again), records);
     }
+}
+
+// A kill at any step of a repair loses no record that still read: the
+// damaged file stays in place until the recovered one is complete, and a
+// file set aside before the recovered one took its place is read at the
+// next start.
+TEST_F(DefaultsStoreTest, AKillAtAnyStepOfTheRepairLosesNoRecord) {
+    using Step = DefaultsStore::RepairStep;
+    const QList<FocusRecord> records = history(100);
+    for (const Step step : {Step::salvaged, Step::writtenBeside, Step::setAside, Step::marked,
+                            Step::journalRemoved, Step::replaced, Step::done}) {
+        SCOPED_TRACE(int(step));
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        {
+            DefaultsStore store(path(), quick());
+            store.setData("native.records", FocusRecord::encodeList(records));
+            store.setText("native.language", "ko");
+        }
+        const QList<int> pages = pagesOf(path(), "list_elements", "leaf");
+        ASSERT_GE(pages.size(), 3);
+        ASSERT_TRUE(overwritePage(path(), pages[pages.size() / 2]));
+
+        QProcess repairer;
+        repairer.start(DEFAULTS_WRITER, {"--repair", path(), QString::number(int(step))});
+        ASSERT_TRUE(repairer.waitForFinished(30000));
+        ASSERT_EQ(repairer.exitStatus(), QProcess::CrashExit) << "the step never came";
+
+        {
+            DefaultsStore store(path(), quick());
+            bool damaged = true;
+            EXPECT_EQ(storedHistory(store, &damaged), records);
+            EXPECT_FALSE(damaged);
+            EXPECT_EQ(store.text("native.language"), "ko");
+            expectPrivate(path());
+        }
+        // Whatever the step, the damaged bytes are kept under a name of
+        // their own, and the store is sound now.
+        const QStringList aside =
+            QDir(dir.path() + "/tolvi").entryList({"defaults.sqlite3.damaged-*"}, QDir::Files);
+        EXPECT_FALSE(aside.filter(QRegularExpression("damaged-[0-9-]+$")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path() + ".repairing"));
+        DefaultsStore again(path(), quick());
+        EXPECT_TRUE(again.movedAsidePath().isEmpty());
+        EXPECT_EQ(storedHistory(again), records);
+    }
+}
+
+// A damaged file whose list rows read at absurd positions (from 4 * 10^12
+// on) opens at once: the search for rows is bounded by the elements kept.
+TEST_F(DefaultsStoreTest, AListRowAtAnAbsurdPositionCostsNoTimeOrMemory) {
+    const QList<FocusRecord> records = history(100);
+    {
+        DefaultsStore store(path(), quick());
+        store.setData("native.records", FocusRecord::encodeList(records));
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "UPDATE list_elements SET position = position + 4000000000000 "
+                               "WHERE position >= 40",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QList<int> whole = pagesOf(path(), "defaults", "overflow");
+    ASSERT_GE(whole.size(), 3);
+    ASSERT_TRUE(overwritePage(path(), whole[whole.size() / 2]));
+
+    QElapsedTimer took;
+    took.start();
+    DefaultsStore store(path(), quick());
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_FALSE(store.movedAsidePath().isEmpty());
+    EXPECT_EQ(storedHistory(store), records.mid(0, 40));
 }
 
 // A store written before histories were kept record by record opens with

@@ -6,12 +6,16 @@
 //   defaults_writer --history <store>
 //       Stores ever longer histories through the store's writer thread until
 //       it is killed: "<n>\n" once the list of n records has committed.
+//   defaults_writer --repair <store> <step>
+//       Opens the (damaged) store and is killed by SIGKILL at that step of
+//       its repair (a DefaultsStore::RepairStep, as a number).
 //   defaults_writer --lock <store> [ms] | --hold-write <store> | --fill <file> | --read-only
 //   <mount>
 //       Holds the store's file exclusively, holds a write transaction on it,
 //       fills the disk with <file>, or makes the mounted file system
 //       read-only; prints "held", and on a line from standard input (or after
 //       [ms] milliseconds) lets go, prints "released" and exits.
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -139,6 +143,16 @@ int readOnly(const QString& mount) {
 
 }  // namespace
 
+int killedWhileRepairing(const QString& path, int step) {
+    vorodudov::DefaultsStore::Options options;
+    options.repairStep = [step](vorodudov::DefaultsStore::RepairStep at) {
+        if (int(at) == step) ::raise(SIGKILL);
+    };
+    vorodudov::DefaultsStore store(path, options);
+    // Not killed: the step never came.
+    return 3;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 2) return writeUntilKilled(QString::fromLocal8Bit(argv[1]));
@@ -147,6 +161,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (mode == "--history") return writeHistoriesUntilKilled(path);
+    if (mode == "--repair") return killedWhileRepairing(path, holdFor);
     if (mode == "--lock") return holdDatabase(path, true);
     if (mode == "--hold-write") return holdDatabase(path, false);
     if (mode == "--fill") return fill(path);
