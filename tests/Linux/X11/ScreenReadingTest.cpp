@@ -177,21 +177,44 @@ TEST(ScreenReading, ReadsTheTitlesOfOlderToolkitsAsTheirText) {
 namespace {
 
 // A terminal of the desktop (xterm, its default bitmap font) showing `lines`,
-// in front; `options` are xterm's own.
+// in front; `options` are xterm's own. With `gtk`, a GTK window of the
+// desktop's Python showing them as labels at `points` instead.
 class Terminal {
 public:
     Terminal(const QString& title, const QStringList& lines, X11Workspace& workspace,
-             const QStringList& options = {}) {
+             const QStringList& options = {}, bool gtk = false, int points = 12) {
         file_.setFileTemplate(QDir::temp().filePath(QStringLiteral("tolvi-terminal-XXXXXX")));
         if (!file_.open()) return;
         file_.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
         file_.flush();
-        process_.start(
-            QStringLiteral("xterm"),
-            options + QStringList{QStringLiteral("-T"), title, QStringLiteral("-geometry"),
-                                  QStringLiteral("80x24"), QStringLiteral("-e"),
-                                  QStringLiteral("sh"), QStringLiteral("-c"),
-                                  QStringLiteral("cat \"$0\"; exec sleep 600"), file_.fileName()});
+        if (gtk) {
+            process_.start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, Pango
+window = Gtk.Window(title=sys.argv[1])
+box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
+for line in open(sys.argv[2], encoding="utf-8").read().splitlines():
+    label = Gtk.Label(label=line, xalign=0)
+    label.modify_font(Pango.FontDescription("Sans %s" % sys.argv[3]))
+    box.pack_start(label, False, False, 0)
+window.add(box)
+window.set_default_size(900, 400)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+)"),
+                            title, file_.fileName(), QString::number(points)});
+        } else {
+            process_.start(QStringLiteral("xterm"),
+                           options + QStringList{QStringLiteral("-T"), title,
+                                                 QStringLiteral("-geometry"),
+                                                 QStringLiteral("80x24"), QStringLiteral("-e"),
+                                                 QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 QStringLiteral("cat \"$0\"; exec sleep 600"),
+                                                 file_.fileName()});
+        }
         if (!process_.waitForStarted(5000)) return;
         const auto inFront = [&] {
             const auto owner = workspace.activeOwner();
@@ -202,13 +225,13 @@ public:
             search.start(QStringLiteral("xdotool"),
                          {QStringLiteral("search"), QStringLiteral("--sync"),
                           QStringLiteral("--pid"), QString::number(process_.processId())});
-            search.waitForFinished(5000);
+            search.waitForFinished(15000);
             const quint32 window =
                 search.readAllStandardOutput().split('\n').value(0).trimmed().toUInt();
             if (!TestWindowProcess::activate(window, inFront)) return;
         }
         // The text drawn.
-        QTest::qWait(300);
+        QTest::qWait(gtk ? 800 : 300);
         ok_ = true;
     }
     ~Terminal() {
@@ -308,4 +331,71 @@ TEST(ScreenReading, ReadsALightOnDarkTerminalAsALightOne) {
     ASSERT_EQ(read.value(0).size(), shown.size()) << read.value(0).join(" / ").toStdString();
     EXPECT_TRUE(read.value(0).first().startsWith(QStringLiteral("Quarterly budget review")))
         << read.value(0).join(" / ").toStdString();
+}
+
+// Credentials as a terminal and a GTK window really show them, read by the
+// recorder with the real capture and recognizer: none of them reaches the
+// store, whatever the recognizer made of the lines around them.
+TEST(ScreenReading, KeepsNoCredentialShownInATerminalOrAGtkWindow) {
+    X11Workspace workspace(test::bareWorkspace());
+    X11ScreenCapture capture(workspace);
+    TextRecognizerModule recognizer;
+    ASSERT_TRUE(capture.allowed()) << "no X server";
+
+    const QStringList shown = {
+        QStringLiteral("postgres://admin:") + QStringLiteral("Hunter2Blue@db.internal/app"),
+        QStringLiteral("Neues Passwort: ") + QStringLiteral("Sommer2024"),
+        QStringLiteral("Authorization: Bearer ") + QStringLiteral("mF9xB5fQ41JqMz7KpW3v"),
+    };
+    // What must not be stored: each secret value, and the label words.
+    const QStringList secrets = {"Hunter2Blue", "Sommer2024", "mF9xB5fQ41JqMz7KpW3v", "Passwort",
+                                 "Authorization"};
+    struct Case {
+        const char* what;
+        bool gtk;
+        int points;
+    };
+    for (const Case& c : {Case{"xterm", false, 0}, Case{"GTK at 12 pt", true, 12},
+                          Case{"GTK at 20 pt", true, 20}}) {
+        SCOPED_TRACE(c.what);
+        Terminal window(QStringLiteral("Deploy notes"), shown, workspace, {}, c.gtk, c.points);
+        ASSERT_TRUE(window.ok()) << "the window did not come to the front";
+
+        QTemporaryDir dir;
+        vorodudov::DefaultsStore store(dir.filePath("defaults"));
+        tolvi::test::FakeClock clock;
+        ActivityRecorder recorder(clock, store, workspace, &capture, &recognizer);
+        vorodudov::FocusSession session;
+        session.start(clock.now());
+        recorder.sync(session, true, true);
+        clock.advance(1);
+        recorder.sample(session, true);
+        ASSERT_TRUE(recorder.readingInProgress());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.readingInProgress(); }, 120000));
+        clock.advance(1);
+        recorder.sample(session, true);
+        ASSERT_TRUE(store.waitForWrites());
+
+        const auto data = store.data(QStringLiteral("native.activeRecord"));
+        ASSERT_TRUE(data);
+        const auto stored = FocusRecord::decode(*data);
+        ASSERT_TRUE(stored);
+        // The harmless title is kept: the reading did happen.
+        EXPECT_EQ(stored->titles, (QList<TitleSighting>{{"Deploy notes", 1}}));
+        const QString text = QString::fromUtf8(*data);
+        for (const QString& secret : secrets) {
+            EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive))
+                << secret.toStdString() << " in " << text.toStdString();
+        }
+        // And what the files on disk hold, journal included.
+        for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files)) {
+            QFile file(info.filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            for (const QString& secret : secrets.mid(0, 3)) {
+                EXPECT_FALSE(bytes.contains(secret.toUtf8()))
+                    << secret.toStdString() << " in " << info.fileName().toStdString();
+            }
+        }
+    }
 }
