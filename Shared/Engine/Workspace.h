@@ -52,6 +52,9 @@ public:
     // desktop that does not tell). Called about once a second: keep it cheap.
     virtual std::optional<FrontApplication> frontApplication() const = 0;
     virtual Reach reach() const { return Reach::everything; }
+    // Whether the front window's title will be read; a desktop that tells
+    // every title change need not while nobody reads them.
+    virtual void setFollowingTitles(bool follow) { (void)follow; }
 
 signals:
     // Emitted on the main thread when the event happens.

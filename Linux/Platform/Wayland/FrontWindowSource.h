@@ -36,6 +36,9 @@ public:
     virtual std::optional<FrontWindow> front() const = 0;
     // What the source can see now.
     virtual Workspace::Reach reach() const = 0;
+    // Whether window titles are wanted; a source that can stops telling
+    // title changes while they are not (they wake Tolvi for nothing).
+    virtual void followTitles(bool follow) { (void)follow; }
 
 signals:
     void frontChanged();

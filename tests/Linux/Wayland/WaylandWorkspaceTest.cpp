@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ class FakeSource final : public FrontWindowSource {
 public:
     std::optional<FrontWindow> front() const override { return front_; }
     Workspace::Reach reach() const override { return reach_; }
+    void followTitles(bool follow) override { titles = follow; }
 
     void show(std::optional<FrontWindow> window) {
         front_ = std::move(window);
@@ -34,6 +36,8 @@ public:
         reach_ = reach;
         emit reachChanged();
     }
+
+    std::optional<bool> titles;
 
 private:
     std::optional<FrontWindow> front_;
@@ -113,11 +117,46 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         source->show(c.window);
+        // Switches this close together are taken as one, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name() == c.name; }, 1000)) << name().toStdString();
         ASSERT_TRUE(workspace->frontApplication());
-        EXPECT_EQ(workspace->frontApplication()->name, c.name);
         EXPECT_EQ(workspace->frontApplication()->isSelf, c.self);
     }
     QCoreApplication::setApplicationName(name);
+}
+
+// An application without a desktop entry has one name whichever session it
+// ran in and however the desktop told it.
+TEST_F(WaylandWorkspaceTest, AnApplicationWithoutAnEntryHasOneNameOnX11AndWayland) {
+    struct Case {
+        const char* what;
+        WindowIdentity x11;
+        FrontWindow wayland;
+    };
+    FrontWindow kwinZenity;  // KWin: no desktop file, its resource names
+    kwinZenity.wmClass = QStringLiteral("zenity");
+    kwinZenity.wmInstance = QStringLiteral("zenity");
+    FrontWindow kwinXterm;  // KWin lowers XWayland's class
+    kwinXterm.wmClass = QStringLiteral("xterm");
+    kwinXterm.wmInstance = QStringLiteral("xterm");
+    const Case cases[] = {
+        {"zenity, an app_id", {"", "", "zenity", "Zenity", 0}, window("zenity")},
+        {"zenity on KWin", {"", "", "zenity", "Zenity", 0}, kwinZenity},
+        {"xterm through XWayland on sway: the class", {"", "", "xterm", "XTerm", 0},
+         window("XTerm")},
+        {"xterm through XWayland on KWin", {"", "", "xterm", "XTerm", 0}, kwinXterm},
+        {"an application id without an entry", {"org.example.Sketch", "", "sketch", "Sketch", 0},
+         window("org.example.Sketch")},
+    };
+    DesktopEntryResolver x11(QStringList{dir.path() + "/applications"}, QStringLiteral("C"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->show(c.wayland);
+        const QString onX11 = x11.applicationName(c.x11);
+        EXPECT_FALSE(onX11.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name() == onX11; }, 1000))
+            << name().toStdString() << " against " << onX11.toStdString();
+    }
 }
 
 TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {
@@ -149,7 +188,7 @@ TEST_F(WaylandWorkspaceTest, OnlyALastingAbsenceIsNoApplication) {
     source->show(std::nullopt);
     EXPECT_EQ(name(), "편집기");
     source->show(window("org.example.Unlisted"));
-    EXPECT_EQ(name(), "org.example.Unlisted");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name() == "org.example.Unlisted"; }, 1000));
     EXPECT_EQ(switches.count(), 1);
     // Nothing for good: no application, once it has lasted.
     source->show(std::nullopt);
@@ -175,8 +214,38 @@ TEST_F(WaylandWorkspaceTest, ASourceThatStopsSeeingTakesTheFrontWithItAtOnce) {
 
     source->setReach(Workspace::Reach::titles);
     source->show(window("org.example.Editor", "Draft"));
-    EXPECT_EQ(name(), "편집기");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name() == "편집기"; }, 1000));
     EXPECT_TRUE(permission.granted());
+}
+
+// A source that names a new application thousands of times a second costs a
+// switch a tenth of a second at most; the last window named is the one in front.
+TEST_F(WaylandWorkspaceTest, AFloodOfSwitchesIsTakenAsAFewAndTheLastWins) {
+    source->show(window("org.example.Editor"));
+    QSignalSpy switches(workspace.get(), &Workspace::notified);
+    QElapsedTimer clock;
+    clock.start();
+    int shown = 0;
+    while (clock.elapsed() < 1000) {
+        source->show(window(QStringLiteral("org.example.Flood%1").arg(++shown)));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(shown, 1000);
+    EXPECT_LE(switches.count(), 12);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return name() == QStringLiteral("org.example.Flood%1").arg(shown); }, 1000));
+    // After a quiet moment a switch is taken at once again.
+    QTest::qWait(150);
+    source->show(window("org.example.Editor"));
+    EXPECT_EQ(name(), "편집기");
+}
+
+TEST_F(WaylandWorkspaceTest, TitlesAreFollowedOnlyWhileAskedFor) {
+    EXPECT_EQ(source->titles, std::optional<bool>(false));
+    workspace->setFollowingTitles(true);
+    EXPECT_EQ(source->titles, std::optional<bool>(true));
+    workspace->setFollowingTitles(false);
+    EXPECT_EQ(source->titles, std::optional<bool>(false));
 }
 
 }  // namespace

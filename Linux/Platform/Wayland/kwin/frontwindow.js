@@ -1,8 +1,11 @@
 // Loaded into KWin by Tolvi: tells Tolvi the active window, and nothing else,
-// whenever it or its caption changes. Tolvi fills in its bus name and path.
+// whenever it changes, and its caption's changes while Tolvi reads titles.
+// Tolvi fills in its bus name, path and whether titles are wanted.
 (function () {
     var service = "@SERVICE@";
     var path = "@PATH@";
+    var titles = @TITLES@;
+    var load = "@LOAD@";
     var iface = "app.tolvi.Tolvi.KWinFrontWindow";
 
     // KWin 5 hands some names over as byte arrays.
@@ -27,17 +30,17 @@
     function report() {
         var w = active();
         if (!w) {
-            callDBus(service, path, iface, "Activated", "", "", "", "", "");
+            callDBus(service, path, iface, "Activated", "", "", "", "", "", load);
             return;
         }
         callDBus(service, path, iface, "Activated", text(w.desktopFileName),
-                 text(w.resourceClass), text(w.resourceName), text(w.caption),
-                 String(w.pid || 0));
+                 text(w.resourceClass), text(w.resourceName), titles ? text(w.caption) : "",
+                 String(w.pid || 0), load);
     }
 
     var watched = null;
     function follow(w) {
-        if (watched) {
+        if (watched && titles) {
             try {
                 watched.captionChanged.disconnect(report);
             } catch (e) {
@@ -45,7 +48,7 @@
             }
         }
         watched = w || null;
-        if (watched) watched.captionChanged.connect(report);
+        if (watched && titles) watched.captionChanged.connect(report);
         report();
     }
 
