@@ -16,6 +16,9 @@ const INTERFACE_XML = `
       <arg type="s" name="app_id" direction="out"/>
       <arg type="s" name="title" direction="out"/>
     </method>
+    <method name="KeepAbove">
+      <arg type="s" name="title" direction="in"/>
+    </method>
     <method name="FrontWindow">
       <arg type="s" name="app_id" direction="out"/>
       <arg type="s" name="title" direction="out"/>
@@ -47,6 +50,12 @@ class FrontWindowPublisher {
         this._tolviOwner = null;
         this._follower = null;
         this._titles = false;
+        // Tolvi's window to keep above others (its mini player), by title,
+        // and the process it must belong to.
+        this._aboveTitle = '';
+        this._abovePid = 0;
+        this._createdSignal = global.display.connect('window-created',
+            (display, window) => this._keepAbove(window));
         this._exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
         this._exported.export(Gio.DBus.session, OBJECT_PATH);
         // No replacement allowed: the name stays with GNOME Shell until the
@@ -61,6 +70,7 @@ class FrontWindowPublisher {
     }
 
     disable() {
+        global.display.disconnect(this._createdSignal);
         Gio.bus_unwatch_name(this._tolviWatch);
         this._stop();
         Gio.bus_unown_name(this._nameId);
@@ -77,6 +87,39 @@ class FrontWindowPublisher {
             this._start();
             invocation.return_value(new GLib.Variant('(ss)', [this._appId, this._title]));
         });
+    }
+
+    // Called over the bus: Tolvi's window with this title stays above others
+    // and on every workspace. Only the owner of Tolvi's name may ask, for
+    // its own windows.
+    KeepAboveAsync([title], invocation) {
+        this._fromTolvi(invocation, () => {
+            const sender = invocation.get_sender();
+            Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+                new GLib.Variant('(s)', [sender]), new GLib.VariantType('(u)'),
+                Gio.DBusCallFlags.NONE, -1, null, (connection, result) => {
+                    try {
+                        [this._abovePid] = connection.call_finish(result).deepUnpack();
+                    } catch (e) {
+                        invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed',
+                            'Tolvi\'s process is unknown');
+                        return;
+                    }
+                    this._aboveTitle = title;
+                    for (const actor of global.get_window_actors())
+                        this._keepAbove(actor.get_meta_window());
+                    invocation.return_value(null);
+                });
+        });
+    }
+
+    _keepAbove(window) {
+        if (!window || !this._aboveTitle || window.get_pid() !== this._abovePid ||
+            window.get_title() !== this._aboveTitle)
+            return;
+        window.make_above();
+        window.stick();
     }
 
     // Called over the bus: the window in front now, told only to Tolvi.
@@ -140,6 +183,7 @@ class FrontWindowPublisher {
 
     _stop() {
         this._follower = null;
+        this._aboveTitle = '';
         if (this._focusSignal) {
             global.display.disconnect(this._focusSignal);
             this._focusSignal = 0;

@@ -1,5 +1,6 @@
 #include "Linux/Platform/Wayland/GnomeShellSource.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -14,10 +15,22 @@ const QString GnomeShellSource::extensionPath = QStringLiteral("/app/tolvi/Tolvi
 const QString GnomeShellSource::extensionInterface =
     QStringLiteral("app.tolvi.Tolvi.ShellExtension");
 const QString GnomeShellSource::tolviService = QStringLiteral("app.tolvi.Tolvi");
+const QString GnomeShellSource::extensionUuid = QStringLiteral("tolvi@tolvi.app");
 
 namespace {
 
 const QString kSignal = QStringLiteral("FrontWindowChanged");
+const QString kShellPath = QStringLiteral("/org/gnome/Shell");
+const QString kExtensions = QStringLiteral("org.gnome.Shell.Extensions");
+const QString kStateChanged = QStringLiteral("ExtensionStateChanged");
+// GNOME Shell's state of an extension that its version list leaves out.
+constexpr int kOutOfDate = 4;
+
+bool outOfDateIn(const QVariantMap& info) {
+    bool ok = false;
+    const double state = info.value(QStringLiteral("state")).toDouble(&ok);
+    return ok && state == kOutOfDate;
+}
 
 QString ownerOf(const QDBusConnection& bus, const QString& name) {
     const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
@@ -32,6 +45,8 @@ GnomeShellSource::GnomeShellSource(QDBusConnection session, QObject* parent)
     // is dropped by its sender.
     bus_.connect(QString(), extensionPath, extensionInterface, kSignal, this,
                  SLOT(frontWindowChanged(QString, QString, QDBusMessage)));
+    bus_.connect(shellService, kShellPath, kExtensions, kStateChanged, this,
+                 SLOT(extensionStateChanged(QString, QVariantMap, QDBusMessage)));
     for (const QString& name : {shellService, extensionService, tolviService}) {
         auto* watcher = new QDBusServiceWatcher(name, bus_,
                                                 QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -45,10 +60,14 @@ GnomeShellSource::GnomeShellSource(QDBusConnection session, QObject* parent)
 GnomeShellSource::~GnomeShellSource() {
     bus_.disconnect(QString(), extensionPath, extensionInterface, kSignal, this,
                     SLOT(frontWindowChanged(QString, QString, QDBusMessage)));
+    bus_.disconnect(shellService, kShellPath, kExtensions, kStateChanged, this,
+                    SLOT(extensionStateChanged(QString, QVariantMap, QDBusMessage)));
 }
 
 Workspace::Reach GnomeShellSource::reach() const {
-    return trusted() ? Workspace::Reach::titles : Workspace::Reach::needsShellExtension;
+    if (trusted()) return Workspace::Reach::titles;
+    return outOfDate_ ? Workspace::Reach::shellExtensionOutOfDate
+                      : Workspace::Reach::needsShellExtension;
 }
 
 bool GnomeShellSource::trusted() const {
@@ -66,7 +85,9 @@ void GnomeShellSource::ownersChanged() {
     // name says nothing of the others.
     const bool wasTrusted = trusted();
     const QString extension = extensionOwner_;
+    const QString shell = shellOwner_;
     shellOwner_ = ownerOf(bus_, shellService);
+    if (shellOwner_ != shell) askState();
     extensionOwner_ = ownerOf(bus_, extensionService);
     tolviOwner_ = ownerOf(bus_, tolviService);
     const bool mayFollow = trusted() && tolviOwner_ == bus_.baseService();
@@ -93,10 +114,12 @@ void GnomeShellSource::follow() {
         const QDBusMessage reply = watcher->reply();
         const QVariantList values = reply.arguments();
         following_ = reply.type() == QDBusMessage::ReplyMessage && values.size() == 2;
-        if (following_)
+        if (following_) {
             take(values[0].toString(), values[1].toString());
-        else
+            askToKeepAbove();
+        } else {
             take({}, {});
+        }
     });
 }
 
@@ -104,6 +127,47 @@ void GnomeShellSource::frontWindowChanged(const QString& appId, const QString& t
                                           const QDBusMessage& message) {
     if (!trusted() || message.service() != extensionOwner_) return;
     take(appId, title);
+}
+
+void GnomeShellSource::keepAbove(const QString& title) {
+    keptAbove_ = title;
+    if (following_) askToKeepAbove();
+}
+
+void GnomeShellSource::askToKeepAbove() {
+    if (keptAbove_.isEmpty()) return;
+    QDBusMessage ask = QDBusMessage::createMethodCall(extensionOwner_, extensionPath,
+                                                      extensionInterface, QStringLiteral("KeepAbove"));
+    ask << keptAbove_;
+    ask.setAutoStartService(false);
+    bus_.asyncCall(ask);
+}
+
+void GnomeShellSource::askState() {
+    if (shellOwner_.isEmpty()) return setOutOfDate(false);
+    QDBusMessage ask = QDBusMessage::createMethodCall(shellOwner_, kShellPath, kExtensions,
+                                                      QStringLiteral("GetExtensionInfo"));
+    ask << extensionUuid;
+    ask.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, asked = shellOwner_] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        if (asked != shellOwner_ || reply.type() != QDBusMessage::ReplyMessage) return;
+        setOutOfDate(outOfDateIn(qdbus_cast<QVariantMap>(reply.arguments().value(0))));
+    });
+}
+
+void GnomeShellSource::extensionStateChanged(const QString& uuid, const QVariantMap& info,
+                                             const QDBusMessage& message) {
+    if (uuid != extensionUuid || message.service() != shellOwner_) return;
+    setOutOfDate(outOfDateIn(info));
+}
+
+void GnomeShellSource::setOutOfDate(bool value) {
+    if (value == outOfDate_) return;
+    outOfDate_ = value;
+    if (!trusted()) emit reachChanged();
 }
 
 void GnomeShellSource::take(const QString& appId, const QString& title) {

@@ -26,6 +26,8 @@ public:
     static const QString extensionInterface;
     // The name the extension tells its owner alone.
     static const QString tolviService;
+    // The extension's uuid, as GNOME Shell's list of extensions knows it.
+    static const QString extensionUuid;
 
     explicit GnomeShellSource(QDBusConnection session, QObject* parent = nullptr);
     ~GnomeShellSource() override;
@@ -33,6 +35,7 @@ public:
     std::optional<FrontWindow> front() const override { return front_; }
     Workspace::Reach reach() const override;
     void followTitles(bool follow) override;
+    void keepAbove(const QString& title) override;
 
     // The extension is GNOME Shell's own and tells this connection.
     bool following() const { return following_; }
@@ -40,20 +43,29 @@ public:
 private slots:
     void frontWindowChanged(const QString& appId, const QString& title,
                             const QDBusMessage& message);
+    void extensionStateChanged(const QString& uuid, const QVariantMap& info,
+                               const QDBusMessage& message);
 
 private:
     bool trusted() const;
     void ownersChanged();
     void follow();
     void take(const QString& appId, const QString& title);
+    // Asks GNOME Shell whether it refuses the extension for its version.
+    void askState();
+    void setOutOfDate(bool value);
+    void askToKeepAbove();
 
     QDBusConnection bus_;
     QList<QDBusServiceWatcher*> watchers_;
     QString shellOwner_;
     QString extensionOwner_;
     QString tolviOwner_;
-    bool titles_ = true;
+    bool titles_ = false;
+    QString keptAbove_;
     bool following_ = false;
+    // GNOME Shell refuses the installed extension as made for other versions.
+    bool outOfDate_ = false;
     // Counts Follow calls, so that a late answer to an earlier one is dropped.
     quint64 asked_ = 0;
     std::optional<FrontWindow> front_;

@@ -102,6 +102,7 @@ void KWinScriptSource::load() {
     text.replace("@SERVICE@", bus_.baseService().toUtf8());
     text.replace("@PATH@", objectPath.toUtf8());
     text.replace("@TITLES@", titles_ ? "true" : "false");
+    text.replace("@PID@", QByteArray::number(QCoreApplication::applicationPid()));
     const quint64 load = ++loads_;
     text.replace("@LOAD@", QByteArray::number(load));
     // KWin reads the file when the script runs; it goes once the script has
@@ -194,6 +195,12 @@ void KWinScriptSource::Activated(const QString& desktopFile, const QString& reso
         front_ = front;
         emit frontChanged();
     }
+}
+
+bool KWinScriptSource::KeepAbove(const QString& caption) {
+    if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_)
+        return false;
+    return !keptAbove_.isEmpty() && caption == keptAbove_;
 }
 
 }  // namespace tolvi

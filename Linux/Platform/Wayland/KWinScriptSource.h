@@ -34,6 +34,7 @@ public:
     std::optional<FrontWindow> front() const override { return front_; }
     Workspace::Reach reach() const override;
     void followTitles(bool follow) override;
+    void keepAbove(const QString& title) override { keptAbove_ = title; }
 
     // The name the script is loaded under in KWin.
     QString pluginName() const { return pluginName_; }
@@ -48,6 +49,9 @@ public slots:
     Q_SCRIPTABLE void Activated(const QString& desktopFile, const QString& resourceClass,
                                 const QString& resourceName, const QString& caption,
                                 const QString& pid, const QString& load);
+    // From the script, for each window of this process it shows: whether
+    // it is to be kept above others.
+    Q_SCRIPTABLE bool KeepAbove(const QString& caption);
 
 private:
     void load();
@@ -63,6 +67,7 @@ private:
     bool loaded_ = false;
     bool failed_ = false;
     bool titles_ = false;
+    QString keptAbove_;
     // Counts loads, so that the answers to an earlier one are dropped.
     quint64 loads_ = 0;
     std::optional<FrontWindow> front_;

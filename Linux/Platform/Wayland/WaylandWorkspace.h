@@ -45,6 +45,7 @@ public:
     std::optional<FrontApplication> frontApplication() const override { return front_; }
     Reach reach() const override;
     void setFollowingTitles(bool follow) override;
+    void keepAbove(const QString& title) override { source_->keepAbove(title); }
 
     // The window in front, for a reading of its title: its application's
     // name, as the recorder names it, and the title as the desktop tells it.

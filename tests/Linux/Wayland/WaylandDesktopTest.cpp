@@ -817,6 +817,24 @@ TEST_F(WaylandSettings, TheFormSaysWhatThisDesktopKeepsBack) {
     shoot(desktop);
 }
 
+// GNOME Shell refuses an extension that leaves its version out: the settings
+// say so, rather than send the user to turn on what can't run.
+TEST_F(WaylandSettings, AnExtensionRefusedAsOutOfDateIsSaidToBe) {
+    if (testDesktop() != "gnome-outdated") GTEST_SKIP() << "GNOME Shell refusing the extension";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.workspace->reach() == Workspace::Reach::shellExtensionOutOfDate; }, 10000))
+        << int(d.workspace->reach());
+    SettingsForm& f = open(d);
+    EXPECT_TRUE(note().startsWith("This version of GNOME Shell refuses the installed Tolvi Shell "
+                                  "extension"))
+        << note().toStdString();
+    EXPECT_FALSE(f.detailsSwitch()->isEnabled());
+    EXPECT_FALSE(d.workspace->frontApplication());
+    shoot(QStringLiteral("gnome-extension-out-of-date"));
+}
+
 TEST_F(WaylandSettings, OnGnomeTheExtensionIsNeededAndFollowed) {
     if (testDesktop() != "gnome") GTEST_SKIP() << "GNOME Shell only";
     SessionDesktop d = SessionDesktop::make();

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +249,47 @@ TEST_F(WaylandWorkspaceTest, TitlesAreFollowedOnlyWhileAskedFor) {
     EXPECT_EQ(source->titles, std::optional<bool>(true));
     workspace->setFollowingTitles(false);
     EXPECT_EQ(source->titles, std::optional<bool>(false));
+}
+
+// The extension as built, in its two forms: each lists the Shell versions
+// whose API it is written for, together every version from 43 to the
+// current release, each once, and each runs in the user's session only.
+TEST(GnomeShellExtension, EachFormListsTheVersionsItIsWrittenFor) {
+    struct Form {
+        const char* folder;
+        QStringList versions;
+        const char* mustHave;
+        const char* mustNotHave;
+    };
+    const Form forms[] = {
+        {"43", {"43", "44"}, "imports.gi", "export default"},
+        {"45", {"45", "46", "47", "48", "49"}, "export default class", "imports.gi"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.folder);
+        const QString folder =
+            QStringLiteral(TOLVI_SHELL_EXTENSIONS "/%1/tolvi@tolvi.app").arg(form.folder);
+        QFile metadata(folder + "/metadata.json");
+        ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonObject root = QJsonDocument::fromJson(metadata.readAll(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        EXPECT_EQ(root.value("uuid").toString(), "tolvi@tolvi.app");
+        QStringList versions;
+        for (const QJsonValue& v : root.value("shell-version").toArray()) versions << v.toString();
+        EXPECT_EQ(versions, form.versions);
+        EXPECT_EQ(root.value("session-modes").toArray(), QJsonArray{"user"});
+
+        QFile script(folder + "/extension.js");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QByteArray text = script.readAll();
+        EXPECT_TRUE(text.contains(form.mustHave));
+        EXPECT_FALSE(text.contains(form.mustNotHave));
+        EXPECT_FALSE(text.contains("@FRONT_WINDOW@"));
+        // Told to Tolvi alone: never a signal without a destination.
+        EXPECT_TRUE(text.contains("emit_signal(this._follower"));
+        EXPECT_FALSE(text.contains("_exported.emit_signal"));
+    }
 }
 
 }  // namespace

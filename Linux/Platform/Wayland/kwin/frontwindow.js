@@ -6,6 +6,7 @@
     var path = "@PATH@";
     var titles = @TITLES@;
     var load = "@LOAD@";
+    var pid = @PID@;
     var iface = "app.tolvi.Tolvi.KWinFrontWindow";
 
     // KWin 5 hands some names over as byte arrays.
@@ -54,4 +55,21 @@
 
     (workspace.windowActivated || workspace.clientActivated).connect(follow);
     follow(active());
+
+    // Tolvi's windows that it wants above others (its mini player): Tolvi
+    // says which, by title, when KWin asks.
+    function placed(w) {
+        if (!w || w.pid !== pid) return;
+        callDBus(service, path, iface, "KeepAbove", text(w.caption), function (keep) {
+            if (!keep) return;
+            w.keepAbove = true;
+            w.onAllDesktops = true;
+            w.skipTaskbar = true;
+            w.skipPager = true;
+            w.skipSwitcher = true;
+        });
+    }
+    (workspace.windowAdded || workspace.clientAdded).connect(placed);
+    var present = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    for (var i = 0; i < present.length; ++i) placed(present[i]);
 })();
