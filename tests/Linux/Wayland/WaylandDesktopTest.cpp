@@ -13,6 +13,9 @@
 #include <QDBusPendingCall>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QDir>
 #include <QLabel>
@@ -725,6 +728,158 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
         EXPECT_FALSE(app.startsWith("org.tolvi.Flood")) << app.toStdString();
     EXPECT_GT(record->apps.value("Test Alpha"), 15.0);
     EXPECT_EQ(tolvi.stop(), 0);
+}
+
+// The mini player in a process of its own (tolvi_test_mini_player) on this
+// desktop's Wayland platform.
+class MiniPlayerProcess {
+public:
+    MiniPlayerProcess() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), homePath() + QStringLiteral("/mini-config"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(TOLVI_TEST_MINI_PLAYER), {});
+    }
+    ~MiniPlayerProcess() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+    // The window is on screen; its process id.
+    qint64 shown() {
+        (void)QTest::qWaitFor([this] { return read().startsWith("shown "); }, 20000);
+        return lines_.join(' ').contains("shown ") ? process_.processId() : 0;
+    }
+    // Closes it; whether it kept a frame.
+    std::optional<bool> closeAndStored() {
+        process_.write("quit\n");
+        if (!QTest::qWaitFor([this] { return read().startsWith("stored "); }, 10000))
+            return std::nullopt;
+        return lines_.last() == "stored yes";
+    }
+
+private:
+    QByteArray read() {
+        while (process_.canReadLine()) lines_ << process_.readLine().trimmed();
+        return lines_.isEmpty() ? QByteArray() : lines_.last();
+    }
+    QProcess process_;
+    QByteArrayList lines_;
+};
+
+// Sway's tree, as swaymsg prints it.
+QJsonObject swayTree() {
+    const auto run = runProgram(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"});
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+// The node of the window of process `pid`, and whether it floats.
+std::optional<std::pair<QJsonObject, bool>> swayWindowOf(const QJsonObject& node, qint64 pid,
+                                                         bool floating = false) {
+    if (node.value("pid").toInteger() == pid) return std::pair{node, floating};
+    for (const char* list : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(list).toArray()) {
+            const bool floats = floating || QByteArray(list) == "floating_nodes";
+            if (auto found = swayWindowOf(child.toObject(), pid, floats)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// What KWin tells of the windows of a process and of another application:
+// a script reports each, by its place in the stacking order.
+class KWinStack : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.tolvi.Tolvi.TestStack")
+public:
+    struct Entry {
+        bool keepAbove = false;
+        int place = -1;
+    };
+
+    KWinStack() {
+        QDBusConnection::sessionBus().registerObject(QStringLiteral("/TestStack"), this,
+                                                     QDBusConnection::ExportScriptableSlots);
+    }
+    ~KWinStack() override { QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/TestStack")); }
+
+    // Asks KWin, and waits for the two answers.
+    bool read(qint64 pid, const QString& appId) {
+        mine = {};
+        theirs = {};
+        const QString path = homePath() + QStringLiteral("/stack.js");
+        QFile script(path);
+        script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        script.write(QStringLiteral(
+                         "var ws = workspace.stackingOrder;"
+                         "for (var i = 0; i < ws.length; ++i) {"
+                         "  var mine = ws[i].pid === %1, theirs = String(ws[i].desktopFileName) === '%2';"
+                         "  if (mine || theirs) callDBus('%3', '/TestStack', 'app.tolvi.Tolvi.TestStack',"
+                         "    'Seen', mine, ws[i].keepAbove, i); }")
+                         .arg(pid)
+                         .arg(appId, QDBusConnection::sessionBus().baseService())
+                         .toUtf8());
+        script.close();
+        const auto scripting = [](const QString& method, const QVariantList& arguments) {
+            auto call = QDBusMessage::createMethodCall(
+                KWinScriptSource::kwinService, QStringLiteral("/Scripting"),
+                QStringLiteral("org.kde.kwin.Scripting"), method);
+            call.setArguments(arguments);
+            return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        };
+        static int reads = 0;
+        const QString name = QStringLiteral("tolvi-test-stack-%1").arg(++reads);
+        scripting(QStringLiteral("loadScript"), {path, name});
+        scripting(QStringLiteral("start"), {});
+        const bool answered =
+            QTest::qWaitFor([&] { return mine.place >= 0 && theirs.place >= 0; }, 5000);
+        scripting(QStringLiteral("unloadScript"), {name});
+        return answered;
+    }
+
+    Entry mine;
+    Entry theirs;
+
+public slots:
+    Q_SCRIPTABLE void Seen(bool isMine, bool keepAbove, int place) {
+        (isMine ? mine : theirs) = Entry{keepAbove, place};
+    }
+};
+
+// The mini player floats at its own size on Sway, stays above a window
+// activated after it on KWin, and keeps no frame from a Wayland session.
+TEST_F(WaylandDesktop, TheMiniPlayerFloatsAboveAndKeepsNoPlace) {
+    const QString desktop = testDesktop();
+    if (desktop != "sway" && desktop != "kwin") GTEST_SKIP() << "Sway and KWin";
+    MiniPlayerProcess mini;
+    const qint64 pid = mini.shown();
+    ASSERT_NE(pid, 0);
+    if (desktop == "sway") {
+        std::optional<std::pair<QJsonObject, bool>> node;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (node = swayWindowOf(swayTree(), pid)).has_value(); },
+                                    5000));
+        EXPECT_TRUE(node->second) << "tiled";
+        const QJsonObject rect = node->first.value("window_rect").toObject();
+        // Its first size, not a share of the screen.
+        EXPECT_EQ(rect.value("width").toInt(), 300) << QJsonDocument(rect).toJson().toStdString();
+        EXPECT_EQ(rect.value("height").toInt(), 340) << QJsonDocument(rect).toJson().toStdString();
+        // Still floating once it may be resized again.
+        QTest::qWait(1000);
+        node = swayWindowOf(swayTree(), pid);
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(node->second);
+    } else {
+        TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+        ASSERT_TRUE(alpha.ready());
+        ASSERT_TRUE(bringToFront(alpha));
+        KWinStack stack;
+        ASSERT_TRUE(stack.read(pid, kAlpha));
+        EXPECT_TRUE(stack.mine.keepAbove);
+        EXPECT_GT(stack.mine.place, stack.theirs.place) << "behind the window activated after it";
+    }
+    EXPECT_EQ(mini.closeAndStored(), std::optional<bool>(false));
 }
 
 TEST_F(WaylandDesktop, WhereTheDesktopTellsNothingTolviRecordsUnobservedTime) {
