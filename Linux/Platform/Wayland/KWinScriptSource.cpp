@@ -120,6 +120,7 @@ void KWinScriptSource::load() {
     // it ended without unloading it, or the one this replaces. KWin answers
     // calls in order, so it is out before the new one goes in.
     loaded_ = false;
+    issued_ = true;
     bus_.asyncCall(scripting(QStringLiteral("unloadScript"), {pluginName_}));
     whenAnswered(bus_, scripting(QStringLiteral("loadScript"), {script_->fileName(), pluginName_}),
                  this, [this, load](const QDBusMessage& reply) {
@@ -148,7 +149,9 @@ void KWinScriptSource::unload() {
     // Quitting may skip destructors: the file goes here.
     script_.reset();
     ++loads_;
-    if (!loaded_ || kwinOwner_.isEmpty()) return;
+    // Also while a new load is under way: it may have gone in already.
+    if (!issued_ || kwinOwner_.isEmpty()) return;
+    issued_ = false;
     loaded_ = false;
     bus_.call(scripting(QStringLiteral("unloadScript"), {pluginName_}), QDBus::Block,
               kUnloadTimeoutMs);

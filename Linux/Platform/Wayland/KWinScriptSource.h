@@ -65,6 +65,8 @@ private:
     QDBusServiceWatcher* watcher_ = nullptr;
     bool registered_ = false;
     bool loaded_ = false;
+    // A script was asked in since the last unload.
+    bool issued_ = false;
     bool failed_ = false;
     bool titles_ = false;
     QString keptAbove_;

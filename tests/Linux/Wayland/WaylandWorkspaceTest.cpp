@@ -121,7 +121,13 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
         SCOPED_TRACE(c.what);
         source->show(c.window);
         // Switches this close together are taken as one, a moment later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name() == c.name; }, 1000)) << name().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto front = workspace->frontApplication();
+                return front && front->name == c.name && front->isSelf == c.self;
+            },
+            1000))
+            << name().toStdString();
         ASSERT_TRUE(workspace->frontApplication());
         EXPECT_EQ(workspace->frontApplication()->isSelf, c.self);
     }
