@@ -561,10 +561,11 @@ TEST_F(WaylandDesktop, ASecondOwnerOfTheExtensionsNameIsIgnored) {
     EXPECT_EQ(d.workspace->reach(), Workspace::Reach::titles);
 }
 
-// A title that changes all the time wakes nobody while no phase reads it.
+// A title that changes all the time changes nothing while no phase reads it;
+// KWin's script and GNOME's extension don't even send it.
 TEST_F(WaylandDesktop, TitlesAreToldOnlyWhileFollowed) {
     const QString desktop = testDesktop();
-    if (desktop != "kwin" && desktop != "gnome") GTEST_SKIP() << "a desktop that tells by bus";
+    if (!tellsFront() || onX11Desktop()) GTEST_SKIP() << "a Wayland desktop that tells";
     SessionDesktop d = SessionDesktop::make();
     ASSERT_TRUE(d.workspace);
     auto* wayland = static_cast<WaylandWorkspace*>(d.workspace.get());
