@@ -818,7 +818,7 @@ public:
                          "for (var i = 0; i < ws.length; ++i) {"
                          "  var mine = ws[i].pid === %1, theirs = String(ws[i].desktopFileName) === '%2';"
                          "  if (mine || theirs) callDBus('%3', '/TestStack', 'app.tolvi.Tolvi.TestStack',"
-                         "    'Seen', mine, ws[i].keepAbove, i); }")
+                         "    'Seen', mine, ws[i].keepAbove === true, String(i)); }")
                          .arg(pid)
                          .arg(appId, QDBusConnection::sessionBus().baseService())
                          .toUtf8());
@@ -844,8 +844,9 @@ public:
     Entry theirs;
 
 public slots:
-    Q_SCRIPTABLE void Seen(bool isMine, bool keepAbove, int place) {
-        (isMine ? mine : theirs) = Entry{keepAbove, place};
+    // The place comes as text: KWin may send a script's number as a double.
+    Q_SCRIPTABLE void Seen(bool isMine, bool keepAbove, const QString& place) {
+        (isMine ? mine : theirs) = Entry{keepAbove, place.toInt()};
     }
 };
 
