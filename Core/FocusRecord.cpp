@@ -89,7 +89,11 @@ QString composed(const QString& text) {
 
 void FocusRecord::credit(const QString& rawApp, Instant from, Instant to) {
     if (!(to > from)) return;
-    const QString app = composed(rawApp);
+    QString app = composed(rawApp);
+    if (apps.size() >= kMaxApps && !apps.contains(app) && !ActivityName::isTolvi(app) &&
+        !ActivityName::isUnobserved(app)) {
+        app = ActivityName::outside;
+    }
     const double seconds = to - from;
     apps[app] += seconds;
     if (!flow) flow.emplace();

@@ -88,6 +88,10 @@ public:
 
     // A new title beyond this many different ones is not kept.
     static constexpr qsizetype kMaxTitles = 200;
+    // A new application beyond this many is credited as time outside any
+    // application kept: a desktop that names a new application on every
+    // switch must not grow a record without end.
+    static constexpr qsizetype kMaxApps = 100;
 
     // Credits the time from `from` to `to` to `app`; nothing when `to` is not later.
     void credit(const QString& app, Instant from, Instant to);

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -24,6 +25,7 @@
 #include "Linux/Platform/PlatformServices.h"
 #include "Shared/Design/ScreenFit.h"
 #include "Shared/Engine/TolviModel.h"
+#include "Shared/Engine/Workspace.h"
 
 namespace tolvi {
 
@@ -106,6 +108,11 @@ public:
     MiniPlayer* view() const { return view_; }
     bool translucent() const { return translucent_; }
 
+    // The size was fixed for the window's mapping on Wayland; given back
+    // once the compositor has shown it.
+    bool sizeFixedForMapping_ = false;
+    static constexpr int kMappedMs = 500;
+
     // A new tile in the language now chosen: hover off, layout from the height.
     void build() {
         delete view_;
@@ -126,7 +133,18 @@ protected:
         renewShape();
     }
 
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Shown: its first frame goes out after this, and the compositor
+        // decides on floating when it does; the range comes back a moment later.
+        if (event->type() == QEvent::Expose && sizeFixedForMapping_ && watched == windowHandle() &&
+            windowHandle()->isExposed()) {
+            sizeFixedForMapping_ = false;
+            QTimer::singleShot(kMappedMs, this, [this] {
+                setMinimumSize(rules::kMinWidth, rules::kMinHeight);
+                setMaximumSize(rules::kMaxWidth, rules::kMaxHeight);
+            });
+        }
         // The first press while another window is active already acts on the control.
         if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == this && !isActiveWindow()) {
@@ -167,7 +185,11 @@ MiniPlayerPanel::MiniPlayerPanel(TolviModel& model, vorodudov::DefaultsStore& st
 MiniPlayerPanel::~MiniPlayerPanel() = default;
 
 MiniPlayerPanel& MiniPlayerPanel::shared() {
-    static auto* panel = new MiniPlayerPanel(TolviModel::shared(), PlatformServices::store());
+    static auto* panel = [] {
+        auto* made = new MiniPlayerPanel(TolviModel::shared(), PlatformServices::store());
+        made->setWorkspace(&PlatformServices::workspace());
+        return made;
+    }();
     return *panel;
 }
 
@@ -182,6 +204,7 @@ void MiniPlayerPanel::makeWindow() {
     window_ = std::make_unique<MiniPlayerWindow>(*this, model_, *artwork_);
     // Looked up once: the title stays in the language of the moment it was made.
     window_->setWindowTitle(vorodudov::appText(QStringLiteral("Mini Player")));
+    if (workspace_) workspace_->keepAbove(window_->windowTitle());
     place();
 }
 
@@ -222,7 +245,9 @@ void MiniPlayerPanel::place() {
 }
 
 void MiniPlayerPanel::saveFrame() {
-    if (!window_) return;
+    // Wayland tells no client where its window is: a frame from it would say
+    // 0,0 and put the X11 mini player in the corner.
+    if (!window_ || onWayland()) return;
     vorodudov::Setting<QByteArray>(store_, vorodudov::keys::miniPlayerFrame)
         .set(window_->saveGeometry());
 }
@@ -251,6 +276,13 @@ void MiniPlayerPanel::show(std::function<void()> openStudio) {
     if (!window_->isVisible()) {
         window_->winId();
         applyDesktopHints();
+        if (onWayland()) {
+            // wlroots compositors (sway) tile a window unless its size is
+            // fixed when it maps; fixed for the mapping, it floats at its
+            // own size, and stays floating once its range is given back.
+            window_->setFixedSize(window_->size());
+            window_->sizeFixedForMapping_ = true;
+        }
     }
     window_->show();
     window_->raise();

@@ -19,13 +19,16 @@ class MiniArtwork;
 class MiniPlayer;
 class MiniPlayerWindow;
 class TolviModel;
+class Workspace;
 
 // The one floating window of the mini player: frameless, above other windows,
 // on every desktop, kept out of the task bar, shown without taking the focus
 // from the window in front. Made at the first show, then only hidden and
 // shown again; its frame is kept in the store under "MiniPlayer". On Wayland,
-// where no client may keep its window above others or place it, it is an
-// ordinary window that the compositor places and moves.
+// where no client may place its window or keep it above others, the
+// compositor places it, the desktop's workspace asks KWin or GNOME Shell to
+// keep it above (through Tolvi's script or extension), wlroots compositors
+// float it, and no position is stored: the session doesn't tell one.
 class MiniPlayerPanel : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +62,9 @@ public:
     void endDrag();
     const std::optional<DragStart>& dragStart() const { return dragStart_; }
 
+    // The desktop asked to keep the window above others, where it must be asked.
+    void setWorkspace(Workspace* workspace) { workspace_ = workspace; }
+
     // The close dot: hides the window and stores the model; timer and sound go on.
     void close();
 
@@ -85,6 +91,7 @@ private:
     vorodudov::DefaultsStore& store_;
     std::unique_ptr<MiniArtwork> ownArtwork_;
     MiniArtwork* artwork_;
+    Workspace* workspace_ = nullptr;
     std::unique_ptr<MiniPlayerWindow> window_;
     std::function<void()> openStudioAction_;
     std::optional<DragStart> dragStart_;

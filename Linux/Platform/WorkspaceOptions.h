@@ -18,6 +18,10 @@ struct WorkspaceOptions {
     // Tolvi's own desktop file id (without ".desktop"); default: the
     // application's desktop file name.
     std::optional<QString> ownDesktopId;
+    // The name Tolvi's script is loaded under in KWin. One Tolvi runs in a
+    // session, so a script under this name is its own, or one an earlier run
+    // left behind; tests that run beside Tolvi choose another.
+    QString kwinScriptName = QStringLiteral("tolvi-front-window");
 };
 
 }  // namespace tolvi

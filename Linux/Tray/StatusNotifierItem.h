@@ -56,7 +56,6 @@ class StatusNotifierItem : public StatusItemBackend {
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
     Q_PROPERTY(tolvi::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
@@ -99,7 +98,6 @@ public:
     SniIconPixmapList noPixmaps() const { return {}; }
     SniToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
     QString label() const { return label_; }
     QString labelGuide() const { return guide_; }
 

@@ -131,6 +131,7 @@ void ActivityRecorder::sync(const FocusSession& session, bool details, bool enab
 
     if (detailEnabled_ && !details) ++epoch_;
     detailEnabled_ = details && active;
+    workspace_.setFollowingTitles(detailEnabled_);
 
     if (active) {
         if (!previous_ || !kept) detailAt_ = kDistantPast;

@@ -41,6 +41,9 @@ public:
         titles,
         // Nothing until the user turns on Tolvi's GNOME Shell extension.
         needsShellExtension,
+        // Nothing: GNOME Shell refuses the installed extension as made for
+        // other versions of the Shell.
+        shellExtensionOutOfDate,
         // Nothing: the desktop tells no other program what is in front.
         nothing,
     };
@@ -52,6 +55,13 @@ public:
     // desktop that does not tell). Called about once a second: keep it cheap.
     virtual std::optional<FrontApplication> frontApplication() const = 0;
     virtual Reach reach() const { return Reach::everything; }
+    // Whether the front window's title will be read; a desktop that tells
+    // every title change need not while nobody reads them.
+    virtual void setFollowingTitles(bool follow) { (void)follow; }
+    // Asks the desktop to keep this process's window titled `title` above
+    // other windows and on every desktop, where the desktop lets Tolvi ask
+    // (on X11 the window says so itself).
+    virtual void keepAbove(const QString& title) { (void)title; }
 
 signals:
     // Emitted on the main thread when the event happens.

@@ -43,6 +43,10 @@ const QString kNeedsShellExtension = QStringLiteral(
     "GNOME tells Tolvi which app is in front only through Tolvi's Shell extension. Turn on "
     "Tolvi in the Extensions app (log out and back in first if Tolvi was just installed). "
     "Until then, focus time is recorded as unobserved.");
+const QString kShellExtensionOutOfDate = QStringLiteral(
+    "This version of GNOME Shell refuses the installed Tolvi Shell extension as made for "
+    "other versions. Install the extension of a Tolvi made for it, then log out and back in. "
+    "Until then, focus time is recorded as unobserved.");
 const QString kNothingObserved = QStringLiteral(
     "This desktop doesn't tell other apps which window is in front, so focus time is "
     "recorded as unobserved and nothing on screen is read.");
@@ -156,6 +160,8 @@ QString SettingsForm::reachNote() const {
             return kTitlesOnly;
         case Workspace::Reach::needsShellExtension:
             return kNeedsShellExtension;
+        case Workspace::Reach::shellExtensionOutOfDate:
+            return kShellExtensionOutOfDate;
         case Workspace::Reach::nothing:
             return kNothingObserved;
         case Workspace::Reach::everything:

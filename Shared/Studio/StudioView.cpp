@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainterPath>
@@ -34,6 +35,35 @@
 #include "Shared/Studio/FocusStudio.h"
 
 namespace tolvi {
+
+namespace {
+
+// The cover under a sheet drawn inside the window: it fills the window,
+// follows its size and keeps the sheet centred at the top, as a sheet hangs.
+class SheetShade : public QWidget {
+public:
+    explicit SheetShade(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("sheetShade"));
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        for (QWidget* sheet : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            sheet->move((width() - sheet->width()) / 2, 0);
+    }
+};
+
+}  // namespace
+
 
 using vorodudov::appText;
 
@@ -72,6 +102,7 @@ StudioView::StudioView(TolviModel& model, Services services, QWidget* parent)
       model_(model),
       services_(std::move(services)),
       notice_(services_.noticeClock, this) {
+    sheetsInWindow_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setMinimumSize(kMinimumSize);
     setMaximumSize(kMaximumSize);
     if (services_.store) {
@@ -480,21 +511,40 @@ void StudioView::presentLibrary() {
         }
         return;
     }
-    auto* dialog = new QDialog(window());
-    dialog->setWindowModality(Qt::WindowModal);
+    QDialog* dialog = nullptr;
+    QWidget* shade = nullptr;
+    if (sheetsInWindow_) {
+        // Over the window, as a sheet: a clear cover takes the pointer from
+        // the page beneath while the sheet shows.
+        shade = new SheetShade(window());
+        dialog = new QDialog(shade, Qt::Widget);
+        dialog->setFixedSize(kLibrarySize.boundedTo(window()->size()));
+        dialog->setAutoFillBackground(true);
+        dialog->move((shade->width() - dialog->width()) / 2, 0);
+    } else {
+        dialog = new QDialog(window());
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setFixedSize(kLibrarySize);
+    }
     dialog->setWindowTitle(text("Choose a Sound"));
-    dialog->setFixedSize(kLibrarySize);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new SoundPane(
         model_, [this] { model_.setShowLibrary(false); }, dialog));
-    connect(dialog, &QDialog::finished, this, [this, dialog] {
+    connect(dialog, &QDialog::finished, this, [this, dialog, shade] {
         if (library_ == dialog) library_ = nullptr;
         dialog->deleteLater();
+        if (shade) shade->deleteLater();
         model_.setShowLibrary(false);
     });
     library_ = dialog;
-    dialog->open();
+    if (shade) {
+        shade->show();
+        dialog->show();
+        dialog->setFocus(Qt::PopupFocusReason);
+    } else {
+        dialog->open();
+    }
 }
 
 }  // namespace tolvi

@@ -110,6 +110,10 @@ public:
     // While the notice shows (and while it slides away).
     NoticeBanner* noticeBanner() const { return banner_; }
     QDialog* library() const { return library_; }
+    // Sheets drawn inside the window rather than as windows of their own:
+    // on Wayland, where some compositors (Sway) centre a dialog on the
+    // screen, away from the window it belongs to. Default: on Wayland.
+    void setSheetsInWindow(bool inside) { sheetsInWindow_ = inside; }
     const NoticeTimer& noticeTimer() const { return notice_; }
 
     QSize sizeHint() const override { return kFirstSize; }
@@ -154,6 +158,7 @@ private:
     std::optional<ScenePhase> phase_;
     QPointer<QWidget> watchedWindow_;
     bool windowVisible_ = false;
+    bool sheetsInWindow_ = false;
 
     QPointer<QToolBar> toolBar_;
     QWidget* barContent_ = nullptr;

@@ -245,6 +245,28 @@ TEST(FocusRecord, SightingCountsTopicsUpToTheCap) {
     EXPECT_EQ(record.titles->first().count, std::numeric_limits<std::int64_t>::max());
 }
 
+// A desktop may name a new application at every switch: one record keeps 100,
+// and the time of any further one is kept as time outside them.
+TEST(FocusRecord, CreditingKeepsAtMostAHundredApplications) {
+    FocusRecord record(kStart, Instant(0));
+    record.credit(ActivityName::unobserved, Instant(0), Instant(1));
+    for (int i = 0; i < 150; ++i)
+        record.credit(QString("App %1").arg(i), Instant(1 + i), Instant(2 + i));
+    EXPECT_EQ(record.apps.size(), FocusRecord::kMaxApps + 1);
+    EXPECT_EQ(record.apps.value(ActivityName::outside), 51.0);
+    EXPECT_FALSE(record.apps.contains("App 99"));
+    EXPECT_TRUE(record.apps.contains("App 98"));
+    EXPECT_EQ(record.total(), 151.0);
+    // One already kept, Tolvi's own time and unobserved time still count as themselves.
+    record.credit("App 3", Instant(200), Instant(202));
+    record.credit(ActivityName::tolvi, Instant(202), Instant(203));
+    record.credit(ActivityName::unobserved, Instant(203), Instant(204));
+    EXPECT_EQ(record.apps.value("App 3"), 3.0);
+    EXPECT_EQ(record.apps.value(ActivityName::tolvi), 1.0);
+    EXPECT_EQ(record.apps.value(ActivityName::unobserved), 2.0);
+    EXPECT_EQ(record.flow->last().app, ActivityName::unobserved);
+}
+
 // Text from the desktop may come composed or decomposed: a name or a title
 // counts once whatever form it came in.
 TEST(FocusRecord, NamesAndTitlesAreKeptInOneUnicodeForm) {

@@ -21,6 +21,10 @@ public:
         emit notified(Event::didActivateApplication);
     }
     void send(Event event) { emit notified(event); }
+    void setFollowingTitles(bool follow) override { followingTitles = follow; }
+
+    // What the recorder asked for last.
+    bool followingTitles = false;
 
     static FrontApplication app(const QString& name) { return FrontApplication{name, false}; }
     static FrontApplication self() { return FrontApplication{QStringLiteral("Tolvi"), true}; }

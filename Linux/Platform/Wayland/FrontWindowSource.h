@@ -36,6 +36,12 @@ public:
     virtual std::optional<FrontWindow> front() const = 0;
     // What the source can see now.
     virtual Workspace::Reach reach() const = 0;
+    // Whether window titles are wanted; a source that can stops telling
+    // title changes while they are not (they wake Tolvi for nothing).
+    virtual void followTitles(bool follow) { (void)follow; }
+    // Keeps this process's window titled `title` above others, where the
+    // compositor runs Tolvi's code (a KWin script, the Shell extension).
+    virtual void keepAbove(const QString& title) { (void)title; }
 
 signals:
     void frontChanged();

@@ -45,8 +45,8 @@ void whenAnswered(QDBusConnection& bus, const QDBusMessage& message, QObject* co
 
 }  // namespace
 
-KWinScriptSource::KWinScriptSource(QDBusConnection session, QObject* parent)
-    : FrontWindowSource(parent), bus_(std::move(session)) {
+KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, QObject* parent)
+    : FrontWindowSource(parent), bus_(std::move(session)), pluginName_(std::move(pluginName)) {
     registered_ = bus_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     if (!registered_) {
         failed(QStringLiteral("the path is taken"));
@@ -58,6 +58,7 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QObject* parent)
             [this](const QString&, const QString&, const QString& owner) {
                 // KWin started again: the script went with the old one.
                 loaded_ = false;
+                script_.reset();
                 kwinOwner_.clear();
                 if (front_) {
                     front_.reset();
@@ -79,49 +80,65 @@ Workspace::Reach KWinScriptSource::reach() const {
     return failed_ ? Workspace::Reach::nothing : Workspace::Reach::titles;
 }
 
+void KWinScriptSource::followTitles(bool follow) {
+    if (follow == titles_) return;
+    titles_ = follow;
+    // The script follows captions or not from the start: a new one replaces it.
+    if (!kwinOwner_.isEmpty() && !failed_) load();
+}
+
+QString KWinScriptSource::scriptFile() const {
+    return script_ ? script_->fileName() : QString();
+}
+
 void KWinScriptSource::load() {
     QDBusConnectionInterface* names = bus_.interface();
     kwinOwner_ = names ? names->serviceOwner(kwinService).value() : QString();
     if (kwinOwner_.isEmpty()) return failed(QStringLiteral("KWin is not on the bus"));
-
-    // A name of its own for every load: another Tolvi's script (tests run one
-    // beside the application) is never taken out, nor an earlier one's found.
-    static int loads = 0;
-    const QString previous = pluginName_;
-    pluginName_ = QStringLiteral("tolvi-front-window-%1-%2")
-                      .arg(bus_.baseService().remove(u':'))
-                      .arg(++loads);
 
     QFile source(QStringLiteral(":/tolvi/kwin/frontwindow.js"));
     if (!source.open(QIODevice::ReadOnly)) return failed(QStringLiteral("no script"));
     QByteArray text = source.readAll();
     text.replace("@SERVICE@", bus_.baseService().toUtf8());
     text.replace("@PATH@", objectPath.toUtf8());
-    // KWin reads the file when the script runs; it is kept until the source goes.
+    text.replace("@TITLES@", titles_ ? "true" : "false");
+    text.replace("@PID@", QByteArray::number(QCoreApplication::applicationPid()));
+    const quint64 load = ++loads_;
+    text.replace("@LOAD@", QByteArray::number(load));
+    // KWin reads the file when the script runs; it goes once the script has
+    // spoken, or with the source.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     script_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/tolvi-kwin-XXXXXX.js"));
-    if (!script_->open() || script_->write(text) != text.size() || !script_->flush())
+    if (!script_->open() || script_->write(text) != text.size() || !script_->flush()) {
+        script_.reset();
         return failed(QStringLiteral("the script could not be written"));
+    }
+    script_->close();
 
-    // The script of an earlier load (before KWin started again) goes.
-    if (!previous.isEmpty())
-        bus_.asyncCall(scripting(QStringLiteral("unloadScript"), {previous}));
+    // A script under our name is ours: one an earlier run left loaded when
+    // it ended without unloading it, or the one this replaces. KWin answers
+    // calls in order, so it is out before the new one goes in.
+    loaded_ = false;
+    issued_ = true;
+    bus_.asyncCall(scripting(QStringLiteral("unloadScript"), {pluginName_}));
     whenAnswered(bus_, scripting(QStringLiteral("loadScript"), {script_->fileName(), pluginName_}),
-                 this, [this](const QDBusMessage& reply) {
+                 this, [this, load](const QDBusMessage& reply) {
+                     if (load != loads_) return;
                      const int id = reply.arguments().value(0, -1).toInt();
                      if (reply.type() != QDBusMessage::ReplyMessage || id < 0)
                          return failed(reply.errorMessage());
-                     run();
+                     run(load);
                  });
 }
 
-void KWinScriptSource::run() {
+void KWinScriptSource::run(quint64 load) {
     // KWin runs every script loaded and not running yet. Its own path for one
     // script ("/<id>") is not to be trusted: ids are list positions, which a
     // script taken out gives to the next one while another still holds it.
     whenAnswered(bus_, scripting(QStringLiteral("start"), {}), this,
-                 [this](const QDBusMessage& reply) {
+                 [this, load](const QDBusMessage& reply) {
+                     if (load != loads_) return;
                      if (reply.type() != QDBusMessage::ReplyMessage)
                          return failed(reply.errorMessage());
                      loaded_ = true;
@@ -129,7 +146,12 @@ void KWinScriptSource::run() {
 }
 
 void KWinScriptSource::unload() {
-    if (!loaded_ || kwinOwner_.isEmpty()) return;
+    // Quitting may skip destructors: the file goes here.
+    script_.reset();
+    ++loads_;
+    // Also while a new load is under way: it may have gone in already.
+    if (!issued_ || kwinOwner_.isEmpty()) return;
+    issued_ = false;
     loaded_ = false;
     bus_.call(scripting(QStringLiteral("unloadScript"), {pluginName_}), QDBus::Block,
               kUnloadTimeoutMs);
@@ -138,6 +160,7 @@ void KWinScriptSource::unload() {
 void KWinScriptSource::failed(const QString& why) {
     qCWarning(lcWayland) << "no KWin script for the window in front:" << why;
     loaded_ = false;
+    script_.reset();
     const bool changed = !failed_;
     failed_ = true;
     if (front_) {
@@ -149,16 +172,19 @@ void KWinScriptSource::failed(const QString& why) {
 
 void KWinScriptSource::Activated(const QString& desktopFile, const QString& resourceClass,
                                  const QString& resourceName, const QString& caption,
-                                 const QString& pid) {
+                                 const QString& pid, const QString& load) {
     // Only KWin speaks for its windows.
     if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_) return;
+    // This load's script runs, so KWin has read its file. (An earlier one
+    // may still speak while it is replaced.)
+    if (load == QString::number(loads_)) script_.reset();
     std::optional<FrontWindow> front;
     if (!desktopFile.isEmpty() || !resourceClass.isEmpty() || !resourceName.isEmpty()) {
         FrontWindow window;
         window.appId = desktopFile;
         window.wmClass = resourceClass;
         window.wmInstance = resourceName;
-        window.title = caption;
+        window.title = titles_ ? caption : QString();
         bool ok = false;
         const uint number = pid.toUInt(&ok);
         window.pid = ok ? number : 0;
@@ -172,6 +198,12 @@ void KWinScriptSource::Activated(const QString& desktopFile, const QString& reso
         front_ = front;
         emit frontChanged();
     }
+}
+
+bool KWinScriptSource::KeepAbove(const QString& caption) {
+    if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_)
+        return false;
+    return !keptAbove_.isEmpty() && caption == keptAbove_;
 }
 
 }  // namespace tolvi

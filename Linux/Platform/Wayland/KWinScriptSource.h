@@ -15,9 +15,12 @@ namespace tolvi {
 // to Plasma's own programs, so a small script is loaded into KWin through its
 // D-Bus scripting interface. The script tells this object, over the session
 // bus, the active window's desktop file, resource class and name, caption and
-// process whenever one of them changes; only calls from KWin's own bus name
-// are taken. The script is unloaded when Tolvi quits or the source goes, and
-// loaded again when KWin starts again.
+// process whenever one of them changes (the caption only while titles are
+// wanted); only calls from KWin's own bus name are taken. The script goes by
+// one name: a script under it that an earlier run left behind (a crash) is
+// taken out before ours is loaded. It is unloaded when Tolvi quits or the
+// source goes, and loaded again when KWin starts again; its file is removed
+// as soon as KWin has read it.
 class KWinScriptSource final : public FrontWindowSource, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.tolvi.Tolvi.KWinFrontWindow")
@@ -25,26 +28,34 @@ public:
     static const QString kwinService;
     static const QString objectPath;
 
-    explicit KWinScriptSource(QDBusConnection session, QObject* parent = nullptr);
+    KWinScriptSource(QDBusConnection session, QString pluginName, QObject* parent = nullptr);
     ~KWinScriptSource() override;
 
     std::optional<FrontWindow> front() const override { return front_; }
     Workspace::Reach reach() const override;
+    void followTitles(bool follow) override;
+    void keepAbove(const QString& title) override { keptAbove_ = title; }
 
-    // The name the script is loaded under in KWin; unique to this load.
+    // The name the script is loaded under in KWin.
     QString pluginName() const { return pluginName_; }
+    // The script's file while KWin has not read it yet; empty after.
+    QString scriptFile() const;
     // Takes the script out of KWin now (also done by the destructor).
     void unload();
 
 public slots:
-    // From the script: the active window, or empty texts when none is.
+    // From the script: the active window, or empty texts when none is;
+    // `load` tells which load of the script speaks.
     Q_SCRIPTABLE void Activated(const QString& desktopFile, const QString& resourceClass,
                                 const QString& resourceName, const QString& caption,
-                                const QString& pid);
+                                const QString& pid, const QString& load);
+    // From the script, for each window of this process it shows: whether
+    // it is to be kept above others.
+    Q_SCRIPTABLE bool KeepAbove(const QString& caption);
 
 private:
     void load();
-    void run();
+    void run(quint64 load);
     void failed(const QString& why);
 
     QDBusConnection bus_;
@@ -54,7 +65,13 @@ private:
     QDBusServiceWatcher* watcher_ = nullptr;
     bool registered_ = false;
     bool loaded_ = false;
+    // A script was asked in since the last unload.
+    bool issued_ = false;
     bool failed_ = false;
+    bool titles_ = false;
+    QString keptAbove_;
+    // Counts loads, so that the answers to an earlier one are dropped.
+    quint64 loads_ = 0;
     std::optional<FrontWindow> front_;
 };
 

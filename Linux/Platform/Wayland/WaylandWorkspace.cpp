@@ -38,7 +38,8 @@ bool owned(const QDBusConnection& bus, const QString& name) {
 
 }  // namespace
 
-std::unique_ptr<FrontWindowSource> WaylandWorkspace::sourceForSession(QDBusConnection session) {
+std::unique_ptr<FrontWindowSource> WaylandWorkspace::sourceForSession(const Options& options) {
+    const QDBusConnection& session = options.session;
     // Only a session that names its compositor: libwayland's default socket
     // could belong to a compositor nested in an X11 session.
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return nullptr;
@@ -50,7 +51,7 @@ std::unique_ptr<FrontWindowSource> WaylandWorkspace::sourceForSession(QDBusConne
     }
     if (owned(session, KWinScriptSource::kwinService)) {
         qCInfo(lcWayland) << "front window from a KWin script";
-        return std::make_unique<KWinScriptSource>(session);
+        return std::make_unique<KWinScriptSource>(session, options.kwinScriptName);
     }
     if (owned(session, GnomeShellSource::shellService)) {
         qCInfo(lcWayland) << "front window from Tolvi's GNOME Shell extension";
@@ -65,7 +66,7 @@ std::unique_ptr<WaylandWorkspace> WaylandWorkspace::forSession() {
 }
 
 std::unique_ptr<WaylandWorkspace> WaylandWorkspace::forSession(Options options) {
-    auto source = sourceForSession(options.session);
+    auto source = sourceForSession(options);
     if (!source) return nullptr;
     return std::make_unique<WaylandWorkspace>(std::move(source), std::move(options));
 }
@@ -83,18 +84,23 @@ WaylandWorkspace::WaylandWorkspace(std::unique_ptr<FrontWindowSource> source, Op
     settle_->setInterval(kSettleMs);
     connect(settle_, &QTimer::timeout, this, [this] {
         settling_ = true;
-        refresh();
+        apply();
         settling_ = false;
     });
+    coalesce_ = new QTimer(this);
+    coalesce_->setSingleShot(true);
+    connect(coalesce_, &QTimer::timeout, this, &WaylandWorkspace::apply);
     connect(source_.get(), &FrontWindowSource::frontChanged, this, &WaylandWorkspace::refresh);
     connect(source_.get(), &FrontWindowSource::reachChanged, this, [this] {
         emit reachChanged();
         // A source that stops seeing takes the window in front with it at once.
         settling_ = true;
-        refresh();
+        apply();
         settling_ = false;
     });
-    refresh();
+    // Titles are asked for when a reading will want them.
+    source_->followTitles(false);
+    apply();
 }
 
 WaylandWorkspace::~WaylandWorkspace() = default;
@@ -109,7 +115,22 @@ std::optional<WaylandWorkspace::FrontTitle> WaylandWorkspace::frontTitle() const
     return FrontTitle{front_->name, window->title};
 }
 
+void WaylandWorkspace::setFollowingTitles(bool follow) {
+    source_->followTitles(follow);
+}
+
 void WaylandWorkspace::refresh() {
+    if (coalesce_->isActive()) return;
+    const qint64 since = sinceChange_.isValid() ? sinceChange_.elapsed() : kCoalesceMs;
+    if (since < kCoalesceMs) {
+        coalesce_->start(int(kCoalesceMs - since));
+        return;
+    }
+    apply();
+}
+
+void WaylandWorkspace::apply() {
+    coalesce_->stop();
     const std::optional<FrontWindow> window = source_->front();
     if (window) settle_->stop();
     std::optional<FrontApplication> front;
@@ -122,6 +143,7 @@ void WaylandWorkspace::refresh() {
     }
     if (front != front_) {
         front_ = front;
+        sinceChange_.start();
         emit notified(Event::didActivateApplication);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ public:
     // compositor offers it, else KWin's script when KWin owns its bus name,
     // else GNOME Shell's extension when the Shell owns its name, else one that
     // tells nothing. Null when no compositor answers.
-    static std::unique_ptr<FrontWindowSource> sourceForSession(QDBusConnection session);
+    static std::unique_ptr<FrontWindowSource> sourceForSession(const Options& options);
 
     WaylandWorkspace(std::unique_ptr<FrontWindowSource> source, Options options,
                      QObject* parent = nullptr);
@@ -43,6 +44,8 @@ public:
 
     std::optional<FrontApplication> frontApplication() const override { return front_; }
     Reach reach() const override;
+    void setFollowingTitles(bool follow) override;
+    void keepAbove(const QString& title) override { source_->keepAbove(title); }
 
     // The window in front, for a reading of its title: its application's
     // name, as the recorder names it, and the title as the desktop tells it.
@@ -60,11 +63,18 @@ public:
     SessionWatcher* sessionWatcher() const { return sessions_; }
 
 private:
+    // A change from the source: taken at once, unless the last change of
+    // application was moments ago.
     void refresh();
+    void apply();
     FrontApplication identify(const FrontWindow& window);
 
     // How long "no window in front" must last before it counts.
     static constexpr int kSettleMs = 200;
+    // Changes of application closer together than this are taken as one,
+    // the later: faster than anyone switches windows, and a source that
+    // floats a stream of them must not keep the main thread busy.
+    static constexpr int kCoalesceMs = 100;
     // Icons remembered, at most.
     static constexpr qsizetype kMaxIcons = 256;
 
@@ -73,6 +83,8 @@ private:
     DesktopEntryResolver resolver_;
     QString ownDesktopId_;
     QTimer* settle_ = nullptr;
+    QTimer* coalesce_ = nullptr;
+    QElapsedTimer sinceChange_;
     bool settling_ = false;
     std::optional<FrontApplication> front_;
     // The last window named, so that a new title alone resolves nothing.

@@ -56,6 +56,12 @@ Workspace::Reach WlrToplevelSource::reach() const {
     return failed_ ? Workspace::Reach::nothing : Workspace::Reach::titles;
 }
 
+void WlrToplevelSource::followTitles(bool follow) {
+    if (follow == titles_) return;
+    titles_ = follow;
+    update();
+}
+
 void WlrToplevelSource::global(void* data, wl_registry*, std::uint32_t name,
                                const char* interface, std::uint32_t version) {
     auto* self = static_cast<WlrToplevelSource*>(data);
@@ -158,6 +164,7 @@ void WlrToplevelSource::update() {
     }
     std::optional<FrontWindow> front;
     if (latest) front = latest->current;
+    if (front && !titles_) front->title.clear();
     if (front != front_) {
         front_ = front;
         emit frontChanged();

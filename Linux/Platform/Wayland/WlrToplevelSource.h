@@ -31,6 +31,9 @@ public:
 
     std::optional<FrontWindow> front() const override { return front_; }
     Workspace::Reach reach() const override;
+    // The list tells every title change of every window all the same; while
+    // titles are not wanted they are dropped here and change nothing.
+    void followTitles(bool follow) override;
 
     // The toplevels known now.
     std::size_t toplevelCount() const { return toplevels_.size(); }
@@ -77,6 +80,7 @@ private:
     std::uint64_t activations_ = 0;
     bool changed_ = false;
     bool failed_ = false;
+    bool titles_ = false;
     std::optional<FrontWindow> front_;
 };
 

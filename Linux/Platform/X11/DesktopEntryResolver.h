@@ -43,8 +43,10 @@ public:
     // Tried in this order: _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE,
     // StartupWMClass, WM_CLASS as a file id, the process's program.
     std::optional<DesktopEntry> resolve(const WindowIdentity& window);
-    // The entry's name, else WM_CLASS's class, else the process's name; empty
-    // when none of them is known.
+    // The entry's name, else the application id, else WM_CLASS's class (a
+    // plain word in lower case, so that X11's "Zenity" and Wayland's "zenity"
+    // are one application), else the process's name; empty when none of them
+    // is known.
     QString applicationName(const WindowIdentity& window);
     // The same name, given the entry `resolve` found for the window.
     static QString applicationName(const std::optional<DesktopEntry>& entry,

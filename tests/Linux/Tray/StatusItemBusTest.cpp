@@ -140,6 +140,8 @@ TEST_F(StatusItemBusTest, TheItemAppearsWithItsPropertiesAndTheTimeLabel) {
     EXPECT_EQ(property("Title").toString(), QStringLiteral("Tolvi"));
     EXPECT_EQ(property("Status").toString(), QStringLiteral("Active"));
     EXPECT_EQ(property("ItemIsMenu").toBool(), false);
+    // No menu over the bus (the panel is the menu): no path for hosts to follow.
+    EXPECT_FALSE(property("Menu").isValid());
     EXPECT_EQ(property("XAyatanaLabel").toString(), QString());
     EXPECT_EQ(property("XAyatanaLabelGuide").toString(), QStringLiteral("00:00"));
     const SniIconPixmapList icon = iconPixmap();

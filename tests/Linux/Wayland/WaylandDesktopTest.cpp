@@ -12,12 +12,18 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
@@ -101,15 +107,39 @@ QColor colourOf(const QIcon& icon) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// The name the test's own KWin script goes by, beside Tolvi's.
+const QString kTestKWinScript = QStringLiteral("tolvi-front-window-test");
+
 // This session's desktop services, chosen as the application chooses them.
+// `asTolvi`: the test takes Tolvi's bus name (and gives it back after), as
+// GNOME's extension tells the owner of that name alone; a test that runs the
+// tolvi executable leaves it to it.
 struct SessionDesktop {
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<ScreenPermission> permission;
     std::unique_ptr<AppIconSource> icons;
+    bool ownsTolviName = false;
 
-    static SessionDesktop make() {
+    SessionDesktop() = default;
+    SessionDesktop(SessionDesktop&& other) noexcept
+        : workspace(std::move(other.workspace)),
+          capture(std::move(other.capture)),
+          permission(std::move(other.permission)),
+          icons(std::move(other.icons)),
+          ownsTolviName(std::exchange(other.ownsTolviName, false)) {}
+    ~SessionDesktop() {
+        icons.reset();
+        permission.reset();
+        capture.reset();
+        workspace.reset();
+        if (ownsTolviName) QDBusConnection::sessionBus().unregisterService(kTolviId);
+    }
+
+    static SessionDesktop make(bool asTolvi = true) {
         SessionDesktop d;
+        if (asTolvi && !onX11Desktop())
+            d.ownsTolviName = QDBusConnection::sessionBus().registerService(kTolviId);
         if (onX11Desktop()) {
             X11Workspace::Options options;
             options.ownDesktopId = kTolviId;
@@ -122,8 +152,11 @@ struct SessionDesktop {
         }
         WaylandWorkspace::Options options;
         options.ownDesktopId = kTolviId;
+        options.kwinScriptName = kTestKWinScript;
         std::unique_ptr<WaylandWorkspace> workspace = WaylandWorkspace::forSession(options);
         if (!workspace) return d;
+        // As while a focus phase is read.
+        workspace->setFollowingTitles(true);
         d.capture = std::make_unique<WaylandScreenCapture>(*workspace);
         d.permission = std::make_unique<WaylandScreenPermission>(*workspace);
         d.icons = std::make_unique<WaylandAppIconSource>(*workspace);
@@ -179,6 +212,11 @@ public:
         return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     }
     int stop() { return tolvi::test::terminateProgram(process_); }
+    // Ends it as a crash would: nothing of its own runs.
+    void kill() {
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        process_.waitForFinished(10000);
+    }
 
 private:
     QProcess process_;
@@ -312,7 +350,8 @@ TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
         auto call = QDBusMessage::createMethodCall(
             QDBusConnection::sessionBus().baseService(), KWinScriptSource::objectPath,
             QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
-        call << kBeta << QString() << QString() << QStringLiteral("Forged") << QStringLiteral("0");
+        call << kBeta << QString() << QString() << QStringLiteral("Forged") << QStringLiteral("0")
+             << QStringLiteral("1");
         QDBusPendingCall pending = rogue.asyncCall(call);
         EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
     } else {
@@ -333,7 +372,7 @@ TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
 TEST_F(WaylandDesktop, TolviRecordsAFocusPhaseAsTheWindowsTakeTheFront) {
     if (!tellsFront()) GTEST_SKIP() << "covered by the test of a desktop that tells nothing";
     prepareStore();
-    SessionDesktop d = SessionDesktop::make();
+    SessionDesktop d = SessionDesktop::make(false);
     ASSERT_TRUE(d.workspace);
     TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
     TestAppProcess beta(kBeta, QStringLiteral("Beta release checklist"), QStringLiteral("TestBeta"));
@@ -348,11 +387,13 @@ TEST_F(WaylandDesktop, TolviRecordsAFocusPhaseAsTheWindowsTakeTheFront) {
         const auto front = d.workspace->frontApplication();
         return front && front->isSelf;
     };
-    for (int attempt = 0; attempt < 10 && !tolviInFront(); ++attempt) {
+    // GNOME's extension tells Tolvi alone: the test cannot see it come forward.
+    const bool seen = testDesktop() != "gnome";
+    for (int attempt = 0; attempt < (seen ? 10 : 1) && !tolviInFront(); ++attempt) {
         askForFront(kTolviId, 0, QStringLiteral("tolvi"));
         (void)QTest::qWaitFor(tolviInFront, 1000);
     }
-    EXPECT_TRUE(tolviInFront());
+    if (seen) EXPECT_TRUE(tolviInFront());
 
     ASSERT_TRUE(bringToFront(alpha));
     const double started = Tolvi::command(QStringLiteral("tolvi://start"));
@@ -392,6 +433,455 @@ TEST_F(WaylandDesktop, TolviRecordsAFocusPhaseAsTheWindowsTakeTheFront) {
         EXPECT_FALSE(kept.contains("Deploy")) << kept.toStdString();
     }
     EXPECT_EQ(tolvi.stop(), 0);
+}
+
+// Another program on the session bus, listening as any program may: for the
+// extension's signal from anyone, and asking it what is in front.
+class Listener : public QObject {
+    Q_OBJECT
+public:
+    explicit Listener(const QString& name)
+        : name_(name),
+          bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)) {
+        bus_.connect(QString(), GnomeShellSource::extensionPath,
+                     GnomeShellSource::extensionInterface, QStringLiteral("FrontWindowChanged"),
+                     this, SLOT(heard(QString, QString)));
+    }
+    ~Listener() override { QDBusConnection::disconnectFromBus(name_); }
+
+    QDBusConnection& bus() { return bus_; }
+    // What the extension answers this program; an error is no answer.
+    QDBusMessage ask(const QString& method) {
+        auto call = QDBusMessage::createMethodCall(GnomeShellSource::extensionService,
+                                                   GnomeShellSource::extensionPath,
+                                                   GnomeShellSource::extensionInterface, method);
+        if (method == QLatin1String("Follow")) call << true;
+        return bus_.call(call, QDBus::Block, 5000);
+    }
+
+    QStringList heardTexts;
+
+public slots:
+    void heard(const QString& appId, const QString& title) { heardTexts << appId << title; }
+
+private:
+    QString name_;
+    QDBusConnection bus_;
+};
+
+// Which window is in front, and its title, is Tolvi's to know and no other
+// program's: the extension sends nothing anyone else can hear and answers
+// nobody else, whether Tolvi runs or not.
+TEST_F(WaylandDesktop, TheExtensionTellsTolviAlone) {
+    if (testDesktop() != "gnome") GTEST_SKIP() << "GNOME Shell only";
+    TestAppProcess alpha(kAlpha, QStringLiteral("Deploy notes api_key=8f14e45f"), QStringLiteral("TestAlpha"));
+    TestAppProcess beta(kBeta, QStringLiteral("Beta release checklist"), QStringLiteral("TestBeta"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(beta.ready());
+    Listener listener(QStringLiteral("listener"));
+    const auto refused = [&](const QString& method) {
+        const QDBusMessage answer = listener.ask(method);
+        EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage) << method.toStdString();
+        return answer.arguments().isEmpty();
+    };
+
+    // No Tolvi.
+    ASSERT_TRUE(bringToFront(alpha));
+    ASSERT_TRUE(bringToFront(beta));
+    EXPECT_TRUE(refused(QStringLiteral("FrontWindow")));
+    EXPECT_TRUE(refused(QStringLiteral("Follow")));
+
+    {
+        // Tolvi (this process, under its name) follows; the listener still hears nothing.
+        SessionDesktop d = SessionDesktop::make();
+        ASSERT_TRUE(d.ownsTolviName);
+        ASSERT_TRUE(d.workspace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Beta"; }, 5000))
+            << d.frontName().toStdString();
+        ASSERT_TRUE(bringToFront(alpha));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000));
+        EXPECT_TRUE(refused(QStringLiteral("FrontWindow")));
+        EXPECT_TRUE(refused(QStringLiteral("Follow")));
+    }
+    // Tolvi gone: switches are told to nobody.
+    ASSERT_TRUE(bringToFront(beta));
+    QTest::qWait(500);
+    EXPECT_EQ(listener.heardTexts, QStringList());
+}
+
+// Whoever takes the extension's name is not GNOME Shell: it is not believed,
+// and the settings go on asking for the extension.
+TEST_F(WaylandDesktop, ASecondOwnerOfTheExtensionsNameIsIgnored) {
+    if (testDesktop() != "gnome") GTEST_SKIP() << "GNOME Shell only";
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(bringToFront(alpha));
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000));
+
+    const auto extensions = [](const QString& method) {
+        auto call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.gnome.Shell.Extensions"), method);
+        call << QStringLiteral("tolvi@tolvi.app");
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    };
+    // Waits in line for the name, and gets it when the extension is turned off.
+    Listener rogue(QStringLiteral("rogue"));
+    QDBusConnectionInterface* names = rogue.bus().interface();
+    EXPECT_EQ(names->registerService(GnomeShellSource::extensionService,
+                                     QDBusConnectionInterface::QueueService,
+                                     QDBusConnectionInterface::DontAllowReplacement)
+                  .value(),
+              QDBusConnectionInterface::ServiceQueued);
+    ASSERT_EQ(extensions(QStringLiteral("DisableExtension")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return names->serviceOwner(GnomeShellSource::extensionService).value() ==
+                   rogue.bus().baseService();
+        },
+        10000));
+    auto forged = QDBusMessage::createTargetedSignal(
+        QDBusConnection::sessionBus().baseService(), GnomeShellSource::extensionPath,
+        GnomeShellSource::extensionInterface, QStringLiteral("FrontWindowChanged"));
+    forged << kBeta << QStringLiteral("Forged");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(rogue.bus().send(forged));
+        QTest::qWait(200);
+    }
+    EXPECT_FALSE(d.workspace->frontApplication());
+    EXPECT_EQ(d.workspace->reach(), Workspace::Reach::needsShellExtension);
+
+    // The extension back on and the name its own again: believed again.
+    ASSERT_EQ(extensions(QStringLiteral("EnableExtension")).type(), QDBusMessage::ReplyMessage);
+    names->unregisterService(GnomeShellSource::extensionService);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 10000))
+        << d.frontName().toStdString();
+    EXPECT_EQ(d.workspace->reach(), Workspace::Reach::titles);
+}
+
+// A title that changes all the time changes nothing while no phase reads it;
+// KWin's script and GNOME's extension don't even send it.
+TEST_F(WaylandDesktop, TitlesAreToldOnlyWhileFollowed) {
+    const QString desktop = testDesktop();
+    if (!tellsFront() || onX11Desktop()) GTEST_SKIP() << "a Wayland desktop that tells";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    auto* wayland = static_cast<WaylandWorkspace*>(d.workspace.get());
+    TestAppProcess alpha(kAlpha, QStringLiteral("Clock 0"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(bringToFront(alpha));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Test Alpha"; }, 5000));
+
+    wayland->setFollowingTitles(false);
+    const auto title = [&] {
+        const auto front = wayland->frontTitle();
+        return front ? front->title : QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title().isEmpty(); }, 5000)) << title().toStdString();
+    QSignalSpy told(&wayland->source(), &FrontWindowSource::frontChanged);
+    for (int i = 1; i <= 10; ++i) {
+        alpha.setTitle(QStringLiteral("Clock %1").arg(i));
+        QTest::qWait(100);
+    }
+    QTest::qWait(500);
+    EXPECT_EQ(told.count(), 0);
+    EXPECT_EQ(d.frontName(), "Test Alpha");
+
+    wayland->setFollowingTitles(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title() == "Clock 10"; }, 5000)) << title().toStdString();
+    alpha.setTitle(QStringLiteral("Clock 11"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title() == "Clock 11"; }, 5000)) << title().toStdString();
+}
+
+// Windows KWin's scripting shows as its own objects: one per script loaded.
+int kwinScripts() {
+    auto call = QDBusMessage::createMethodCall(
+        KWinScriptSource::kwinService, QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    const QString xml = reply.arguments().value(0).toString();
+    static const QRegularExpression node(QStringLiteral("<node name=\"[0-9]+\"/>"));
+    return int(xml.count(node));
+}
+
+bool kwinScriptLoaded(const QString& name) {
+    auto call = QDBusMessage::createMethodCall(KWinScriptSource::kwinService,
+                                               QStringLiteral("/Scripting"),
+                                               QStringLiteral("org.kde.kwin.Scripting"),
+                                               QStringLiteral("isScriptLoaded"));
+    call << name;
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000).arguments().value(0).toBool();
+}
+
+QStringList scriptFiles() {
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+        .entryList({QStringLiteral("tolvi-kwin-*.js")}, QDir::Files);
+}
+
+// Tolvi's script in KWin: one while it runs, also after a crash of the
+// last one; none, and no file, once it has quit.
+TEST_F(WaylandDesktop, KWinKeepsOneScriptOfTolviAndNothingAfterIt) {
+    if (testDesktop() != "kwin") GTEST_SKIP() << "KWin only";
+    prepareStore();
+    const QString tolviScript = QStringLiteral("tolvi-front-window");
+    // Other scripts (the test's own) may be loaded: only Tolvi's are counted.
+    const int others = kwinScripts();
+    ASSERT_FALSE(kwinScriptLoaded(tolviScript));
+    const auto running = [&] {
+        // Loaded, and read by KWin: the file has gone.
+        return kwinScriptLoaded(tolviScript) && scriptFiles().isEmpty();
+    };
+    {
+        Tolvi crashing;
+        ASSERT_TRUE(crashing.ready());
+        ASSERT_TRUE(QTest::qWaitFor(running, 10000)) << scriptFiles().join(' ').toStdString();
+        EXPECT_EQ(kwinScripts(), others + 1);
+        crashing.kill();
+    }
+    EXPECT_TRUE(kwinScriptLoaded(tolviScript)) << "left behind by the crash";
+
+    Tolvi tolvi;
+    ASSERT_TRUE(tolvi.ready());
+    ASSERT_TRUE(QTest::qWaitFor(running, 10000)) << scriptFiles().join(' ').toStdString();
+    EXPECT_EQ(kwinScripts(), others + 1);
+    EXPECT_EQ(tolvi.stop(), 0);
+    EXPECT_FALSE(kwinScriptLoaded(tolviScript));
+    EXPECT_EQ(kwinScripts(), others);
+    EXPECT_EQ(scriptFiles(), QStringList());
+}
+
+// Someone floods Tolvi with windows in front: it is not believed, and Tolvi
+// keeps answering the media keys meanwhile.
+TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
+    const QString desktop = testDesktop();
+    if (desktop != "kwin" && desktop != "gnome") GTEST_SKIP() << "a desktop that tells by bus";
+    prepareStore();
+    TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+    ASSERT_TRUE(alpha.ready());
+    ASSERT_TRUE(bringToFront(alpha));
+    Tolvi tolvi;
+    ASSERT_TRUE(tolvi.ready());
+    Tolvi::command(QStringLiteral("tolvi://start"));
+    ASSERT_TRUE(bringToFront(alpha));
+    const QString target =
+        QDBusConnection::sessionBus().interface()->serviceOwner(kTolviId).value();
+    ASSERT_FALSE(target.isEmpty());
+
+    Listener rogue(QStringLiteral("flood"));
+    auto mpris = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.tolvi"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    mpris << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
+    QDBusConnection asker =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("asker"));
+    qint64 slowest = 0;
+    int answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    qint64 nextAsk = 0;
+    // 10,000 a second, each a new application, for 20 seconds.
+    while (clock.elapsed() < 20000) {
+        const qint64 due = clock.elapsed() * 10;
+        for (; sent < due; ++sent) {
+            const QString app = QStringLiteral("org.tolvi.Flood%1").arg(sent);
+            QDBusMessage forged;
+            if (desktop == "gnome") {
+                forged = QDBusMessage::createTargetedSignal(
+                    target, GnomeShellSource::extensionPath, GnomeShellSource::extensionInterface,
+                    QStringLiteral("FrontWindowChanged"));
+                forged << app << app;
+            } else {
+                forged = QDBusMessage::createMethodCall(
+                    target, KWinScriptSource::objectPath,
+                    QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
+                forged << app << app << app << app << QStringLiteral("0") << QStringLiteral("1");
+                forged.setAutoStartService(false);
+            }
+            rogue.bus().send(forged);
+        }
+        if (clock.elapsed() >= nextAsk) {
+            nextAsk += 500;
+            QElapsedTimer asked;
+            asked.start();
+            const QDBusMessage reply = asker.call(mpris, QDBus::Block, 5000);
+            if (reply.type() == QDBusMessage::ReplyMessage) ++answered;
+            slowest = std::max(slowest, asked.elapsed());
+        }
+        QTest::qWait(1);
+    }
+    EXPECT_GE(sent, 190000);
+    EXPECT_GE(answered, 30);
+    EXPECT_LT(slowest, 100);
+    QElapsedTimer after;
+    after.start();
+    EXPECT_EQ(asker.call(mpris, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+    EXPECT_LT(after.elapsed(), 100);
+    QDBusConnection::disconnectFromBus(QStringLiteral("asker"));
+
+    Tolvi::command(QStringLiteral("tolvi://pause"));
+    const std::optional<FocusRecord> record = storedRecord();
+    ASSERT_TRUE(record);
+    EXPECT_LE(record->apps.size(), FocusRecord::kMaxApps + 1);
+    for (const QString& app : record->apps.keys())
+        EXPECT_FALSE(app.startsWith("org.tolvi.Flood")) << app.toStdString();
+    EXPECT_GT(record->apps.value("Test Alpha"), 15.0);
+    EXPECT_EQ(tolvi.stop(), 0);
+}
+
+// The mini player in a process of its own (tolvi_test_mini_player) on this
+// desktop's Wayland platform.
+class MiniPlayerProcess {
+public:
+    MiniPlayerProcess() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), homePath() + QStringLiteral("/mini-config"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(TOLVI_TEST_MINI_PLAYER), {});
+    }
+    ~MiniPlayerProcess() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+    // The window is on screen; its process id.
+    qint64 shown() {
+        (void)QTest::qWaitFor([this] { return read().startsWith("shown "); }, 20000);
+        return lines_.join(' ').contains("shown ") ? process_.processId() : 0;
+    }
+    // Closes it; whether it kept a frame.
+    std::optional<bool> closeAndStored() {
+        process_.write("quit\n");
+        if (!QTest::qWaitFor([this] { return read().startsWith("stored "); }, 10000))
+            return std::nullopt;
+        return lines_.last() == "stored yes";
+    }
+
+private:
+    QByteArray read() {
+        while (process_.canReadLine()) lines_ << process_.readLine().trimmed();
+        return lines_.isEmpty() ? QByteArray() : lines_.last();
+    }
+    QProcess process_;
+    QByteArrayList lines_;
+};
+
+// Sway's tree, as swaymsg prints it.
+QJsonObject swayTree() {
+    const auto run = runProgram(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"});
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+// The node of the window of process `pid`, and whether it floats.
+std::optional<std::pair<QJsonObject, bool>> swayWindowOf(const QJsonObject& node, qint64 pid,
+                                                         bool floating = false) {
+    if (node.value("pid").toInteger() == pid) return std::pair{node, floating};
+    for (const char* list : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(list).toArray()) {
+            const bool floats = floating || QByteArray(list) == "floating_nodes";
+            if (auto found = swayWindowOf(child.toObject(), pid, floats)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// What KWin tells of the windows of a process and of another application:
+// a script reports each, by its place in the stacking order.
+class KWinStack : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.tolvi.Tolvi.TestStack")
+public:
+    struct Entry {
+        bool keepAbove = false;
+        int place = -1;
+    };
+
+    KWinStack() {
+        QDBusConnection::sessionBus().registerObject(QStringLiteral("/TestStack"), this,
+                                                     QDBusConnection::ExportScriptableSlots);
+    }
+    ~KWinStack() override { QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/TestStack")); }
+
+    // Asks KWin, and waits for the two answers.
+    bool read(qint64 pid, const QString& appId) {
+        mine = {};
+        theirs = {};
+        const QString path = homePath() + QStringLiteral("/stack.js");
+        QFile script(path);
+        script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        script.write(QStringLiteral(
+                         "var ws = workspace.stackingOrder;"
+                         "for (var i = 0; i < ws.length; ++i) {"
+                         "  var mine = ws[i].pid === %1, theirs = String(ws[i].desktopFileName) === '%2';"
+                         "  if (mine || theirs) callDBus('%3', '/TestStack', 'app.tolvi.Tolvi.TestStack',"
+                         "    'Seen', mine, ws[i].keepAbove === true, String(i)); }")
+                         .arg(pid)
+                         .arg(appId, QDBusConnection::sessionBus().baseService())
+                         .toUtf8());
+        script.close();
+        const auto scripting = [](const QString& method, const QVariantList& arguments) {
+            auto call = QDBusMessage::createMethodCall(
+                KWinScriptSource::kwinService, QStringLiteral("/Scripting"),
+                QStringLiteral("org.kde.kwin.Scripting"), method);
+            call.setArguments(arguments);
+            return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        };
+        static int reads = 0;
+        const QString name = QStringLiteral("tolvi-test-stack-%1").arg(++reads);
+        scripting(QStringLiteral("loadScript"), {path, name});
+        scripting(QStringLiteral("start"), {});
+        const bool answered =
+            QTest::qWaitFor([&] { return mine.place >= 0 && theirs.place >= 0; }, 5000);
+        scripting(QStringLiteral("unloadScript"), {name});
+        return answered;
+    }
+
+    Entry mine;
+    Entry theirs;
+
+public slots:
+    // The place comes as text: KWin may send a script's number as a double.
+    Q_SCRIPTABLE void Seen(bool isMine, bool keepAbove, const QString& place) {
+        (isMine ? mine : theirs) = Entry{keepAbove, place.toInt()};
+    }
+};
+
+// The mini player floats at its own size on Sway, stays above a window
+// activated after it on KWin, and keeps no frame from a Wayland session.
+TEST_F(WaylandDesktop, TheMiniPlayerFloatsAboveAndKeepsNoPlace) {
+    const QString desktop = testDesktop();
+    if (desktop != "sway" && desktop != "kwin") GTEST_SKIP() << "Sway and KWin";
+    MiniPlayerProcess mini;
+    const qint64 pid = mini.shown();
+    ASSERT_NE(pid, 0);
+    if (desktop == "sway") {
+        std::optional<std::pair<QJsonObject, bool>> node;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (node = swayWindowOf(swayTree(), pid)).has_value(); },
+                                    5000));
+        EXPECT_TRUE(node->second) << "tiled";
+        const QJsonObject rect = node->first.value("window_rect").toObject();
+        // Its first size, not a share of the screen.
+        EXPECT_EQ(rect.value("width").toInt(), 300) << QJsonDocument(rect).toJson().toStdString();
+        EXPECT_EQ(rect.value("height").toInt(), 340) << QJsonDocument(rect).toJson().toStdString();
+        // Still floating once it may be resized again.
+        QTest::qWait(1000);
+        node = swayWindowOf(swayTree(), pid);
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(node->second);
+    } else {
+        TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
+        ASSERT_TRUE(alpha.ready());
+        ASSERT_TRUE(bringToFront(alpha));
+        KWinStack stack;
+        ASSERT_TRUE(stack.read(pid, kAlpha));
+        EXPECT_TRUE(stack.mine.keepAbove);
+        EXPECT_GT(stack.mine.place, stack.theirs.place) << "behind the window activated after it";
+    }
+    EXPECT_EQ(mini.closeAndStored(), std::optional<bool>(false));
 }
 
 TEST_F(WaylandDesktop, WhereTheDesktopTellsNothingTolviRecordsUnobservedTime) {
@@ -484,6 +974,24 @@ TEST_F(WaylandSettings, TheFormSaysWhatThisDesktopKeepsBack) {
     shoot(desktop);
 }
 
+// GNOME Shell refuses an extension that leaves its version out: the settings
+// say so, rather than send the user to turn on what can't run.
+TEST_F(WaylandSettings, AnExtensionRefusedAsOutOfDateIsSaidToBe) {
+    if (testDesktop() != "gnome-outdated") GTEST_SKIP() << "GNOME Shell refusing the extension";
+    SessionDesktop d = SessionDesktop::make();
+    ASSERT_TRUE(d.workspace);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.workspace->reach() == Workspace::Reach::shellExtensionOutOfDate; }, 10000))
+        << int(d.workspace->reach());
+    SettingsForm& f = open(d);
+    EXPECT_TRUE(note().startsWith("This version of GNOME Shell refuses the installed Tolvi Shell "
+                                  "extension"))
+        << note().toStdString();
+    EXPECT_FALSE(f.detailsSwitch()->isEnabled());
+    EXPECT_FALSE(d.workspace->frontApplication());
+    shoot(QStringLiteral("gnome-extension-out-of-date"));
+}
+
 TEST_F(WaylandSettings, OnGnomeTheExtensionIsNeededAndFollowed) {
     if (testDesktop() != "gnome") GTEST_SKIP() << "GNOME Shell only";
     SessionDesktop d = SessionDesktop::make();
@@ -519,3 +1027,5 @@ TEST_F(WaylandSettings, OnGnomeTheExtensionIsNeededAndFollowed) {
 }
 
 }  // namespace
+
+#include "WaylandDesktopTest.moc"

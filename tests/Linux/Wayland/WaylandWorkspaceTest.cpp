@@ -7,7 +7,11 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +29,7 @@ class FakeSource final : public FrontWindowSource {
 public:
     std::optional<FrontWindow> front() const override { return front_; }
     Workspace::Reach reach() const override { return reach_; }
+    void followTitles(bool follow) override { titles = follow; }
 
     void show(std::optional<FrontWindow> window) {
         front_ = std::move(window);
@@ -34,6 +39,8 @@ public:
         reach_ = reach;
         emit reachChanged();
     }
+
+    std::optional<bool> titles;
 
 private:
     std::optional<FrontWindow> front_;
@@ -113,11 +120,52 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         source->show(c.window);
+        // Switches this close together are taken as one, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto front = workspace->frontApplication();
+                return front && front->name == c.name && front->isSelf == c.self;
+            },
+            1000))
+            << name().toStdString();
         ASSERT_TRUE(workspace->frontApplication());
-        EXPECT_EQ(workspace->frontApplication()->name, c.name);
         EXPECT_EQ(workspace->frontApplication()->isSelf, c.self);
     }
     QCoreApplication::setApplicationName(name);
+}
+
+// An application without a desktop entry has one name whichever session it
+// ran in and however the desktop told it.
+TEST_F(WaylandWorkspaceTest, AnApplicationWithoutAnEntryHasOneNameOnX11AndWayland) {
+    struct Case {
+        const char* what;
+        WindowIdentity x11;
+        FrontWindow wayland;
+    };
+    FrontWindow kwinZenity;  // KWin: no desktop file, its resource names
+    kwinZenity.wmClass = QStringLiteral("zenity");
+    kwinZenity.wmInstance = QStringLiteral("zenity");
+    FrontWindow kwinXterm;  // KWin lowers XWayland's class
+    kwinXterm.wmClass = QStringLiteral("xterm");
+    kwinXterm.wmInstance = QStringLiteral("xterm");
+    const Case cases[] = {
+        {"zenity, an app_id", {"", "", "zenity", "Zenity", 0}, window("zenity")},
+        {"zenity on KWin", {"", "", "zenity", "Zenity", 0}, kwinZenity},
+        {"xterm through XWayland on sway: the class", {"", "", "xterm", "XTerm", 0},
+         window("XTerm")},
+        {"xterm through XWayland on KWin", {"", "", "xterm", "XTerm", 0}, kwinXterm},
+        {"an application id without an entry", {"org.example.Sketch", "", "sketch", "Sketch", 0},
+         window("org.example.Sketch")},
+    };
+    DesktopEntryResolver x11(QStringList{dir.path() + "/applications"}, QStringLiteral("C"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->show(c.wayland);
+        const QString onX11 = x11.applicationName(c.x11);
+        EXPECT_FALSE(onX11.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name() == onX11; }, 1000))
+            << name().toStdString() << " against " << onX11.toStdString();
+    }
 }
 
 TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {
@@ -149,7 +197,7 @@ TEST_F(WaylandWorkspaceTest, OnlyALastingAbsenceIsNoApplication) {
     source->show(std::nullopt);
     EXPECT_EQ(name(), "편집기");
     source->show(window("org.example.Unlisted"));
-    EXPECT_EQ(name(), "org.example.Unlisted");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name() == "org.example.Unlisted"; }, 1000));
     EXPECT_EQ(switches.count(), 1);
     // Nothing for good: no application, once it has lasted.
     source->show(std::nullopt);
@@ -175,8 +223,79 @@ TEST_F(WaylandWorkspaceTest, ASourceThatStopsSeeingTakesTheFrontWithItAtOnce) {
 
     source->setReach(Workspace::Reach::titles);
     source->show(window("org.example.Editor", "Draft"));
-    EXPECT_EQ(name(), "편집기");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name() == "편집기"; }, 1000));
     EXPECT_TRUE(permission.granted());
+}
+
+// A source that names a new application thousands of times a second costs a
+// switch a tenth of a second at most; the last window named is the one in front.
+TEST_F(WaylandWorkspaceTest, AFloodOfSwitchesIsTakenAsAFewAndTheLastWins) {
+    source->show(window("org.example.Editor"));
+    QSignalSpy switches(workspace.get(), &Workspace::notified);
+    QElapsedTimer clock;
+    clock.start();
+    int shown = 0;
+    while (clock.elapsed() < 1000) {
+        source->show(window(QStringLiteral("org.example.Flood%1").arg(++shown)));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(shown, 1000);
+    EXPECT_LE(switches.count(), 12);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return name() == QStringLiteral("org.example.Flood%1").arg(shown); }, 1000));
+    // After a quiet moment a switch is taken at once again.
+    QTest::qWait(150);
+    source->show(window("org.example.Editor"));
+    EXPECT_EQ(name(), "편집기");
+}
+
+TEST_F(WaylandWorkspaceTest, TitlesAreFollowedOnlyWhileAskedFor) {
+    EXPECT_EQ(source->titles, std::optional<bool>(false));
+    workspace->setFollowingTitles(true);
+    EXPECT_EQ(source->titles, std::optional<bool>(true));
+    workspace->setFollowingTitles(false);
+    EXPECT_EQ(source->titles, std::optional<bool>(false));
+}
+
+// The extension as built, in its two forms: each lists the Shell versions
+// whose API it is written for, together every version from 43 to the
+// current release, each once, and each runs in the user's session only.
+TEST(GnomeShellExtension, EachFormListsTheVersionsItIsWrittenFor) {
+    struct Form {
+        const char* folder;
+        QStringList versions;
+        const char* mustHave;
+        const char* mustNotHave;
+    };
+    const Form forms[] = {
+        {"43", {"43", "44"}, "imports.gi", "export default"},
+        {"45", {"45", "46", "47", "48", "49"}, "export default class", "imports.gi"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.folder);
+        const QString folder =
+            QStringLiteral(TOLVI_SHELL_EXTENSIONS "/%1/tolvi@tolvi.app").arg(form.folder);
+        QFile metadata(folder + "/metadata.json");
+        ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonObject root = QJsonDocument::fromJson(metadata.readAll(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        EXPECT_EQ(root.value("uuid").toString(), "tolvi@tolvi.app");
+        QStringList versions;
+        for (const QJsonValue& v : root.value("shell-version").toArray()) versions << v.toString();
+        EXPECT_EQ(versions, form.versions);
+        EXPECT_EQ(root.value("session-modes").toArray(), QJsonArray{"user"});
+
+        QFile script(folder + "/extension.js");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QByteArray text = script.readAll();
+        EXPECT_TRUE(text.contains(form.mustHave));
+        EXPECT_FALSE(text.contains(form.mustNotHave));
+        EXPECT_FALSE(text.contains("@FRONT_WINDOW@"));
+        // Told to Tolvi alone: never a signal without a destination.
+        EXPECT_TRUE(text.contains("emit_signal(this._follower"));
+        EXPECT_FALSE(text.contains("_exported.emit_signal"));
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 # Tolvi's bus names never meet another test's; the X server of the test
 # desktop is out of reach (DISPLAY is unset). No GPU is needed: each draws in
 # software.
-# Usage: wayland-desktop.sh sway|kwin|gnome|weston BUILD_DIR COMMAND [ARGUMENTS...]
+# gnome-outdated is GNOME Shell with Tolvi's extension made for another
+# version of the Shell, which the Shell refuses.
+# Usage: wayland-desktop.sh sway|kwin|gnome|gnome-outdated|weston BUILD_DIR COMMAND [ARGUMENTS...]
 # The command finds WAYLAND_DISPLAY, TOLVI_TEST_DESKTOP (the desktop's name)
 # and, for sway, SWAYSOCK.
 set -u
@@ -102,7 +104,7 @@ CONFIG
     pids+=($!)
     wait_for owned org.kde.KWin || fail "KWin did not start"
     ;;
-  gnome)
+  gnome|gnome-outdated)
     # GNOME Shell wants a system bus (logind's); a private one, with nobody on it.
     dbus-daemon --session --address="unix:path=$tmp/system_bus" --nofork --nopidfile \
       >/dev/null 2>&1 &
@@ -115,6 +117,12 @@ CONFIG
     form=45
     [ "$major" -lt 45 ] && form=43
     cp -r "$build/Linux/gnome-shell/$form/tolvi@tolvi.app" "$extensions/"
+    if [ "$desktop" = gnome-outdated ]; then
+      sed -i "s/\"shell-version\": \[.*\]/\"shell-version\": [\"$((major - 1))\"]/" \
+        "$extensions/tolvi@tolvi.app/metadata.json"
+      grep -q "\"shell-version\": \[\"$((major - 1))\"\]" "$extensions/tolvi@tolvi.app/metadata.json" ||
+        fail "the extension's versions could not be changed"
+    fi
     # A second extension, for the tests alone, brings a window to the front
     # (GNOME Shell offers no other way to programs).
     activate="$extensions/tolvi-test-activate@tolvi.app"
@@ -138,7 +146,11 @@ SETTINGS
       gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
       --wayland-display="$socket" >"$log" 2>&1 &
     pids+=($!)
-    wait_for owned app.tolvi.Tolvi.ShellExtension || fail "GNOME Shell or its extension did not start"
+    if [ "$desktop" = gnome-outdated ]; then
+      wait_for owned org.gnome.Shell || fail "GNOME Shell did not start"
+    else
+      wait_for owned app.tolvi.Tolvi.ShellExtension || fail "GNOME Shell or its extension did not start"
+    fi
     wait_for owned app.tolvi.Tolvi.TestActivate || fail "the test extension did not start"
     ;;
   weston)

@@ -347,6 +347,34 @@ TEST_F(StudioViewTest, TheLibraryShowsWhileAskedAndAnyCloseEndsTheAsking) {
     EXPECT_FALSE(view->library());
 }
 
+// On Wayland a compositor may put a dialog anywhere (Sway centres it on the
+// screen): the library is drawn inside the studio window instead, over it.
+TEST_F(StudioViewTest, OnWaylandTheLibraryHangsInsideTheWindow) {
+    auto view = makeView();
+    view->setSheetsInWindow(true);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->chooseSoundAction()->trigger();
+    QPointer<QDialog> library = view->library();
+    ASSERT_TRUE(library);
+    EXPECT_FALSE(library->isWindow());
+    EXPECT_EQ(library->window(), view->window());
+    EXPECT_TRUE(library->isVisible());
+    const QRect onView(library->mapTo(view.get(), QPoint()), library->size());
+    EXPECT_TRUE(view->rect().contains(onView)) << onView.x() << "," << onView.y();
+    EXPECT_NEAR(onView.center().x(), view->rect().center().x(), 1);
+    EXPECT_EQ(library->width(), 400);
+    // The page beneath takes no click while it shows.
+    QWidget* beneath = view->childAt(QPoint(5, view->height() - 5));
+    ASSERT_TRUE(beneath);
+    EXPECT_EQ(beneath->objectName(), "sheetShade");
+
+    QTest::keyClick(library, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->showLibrary(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return library.isNull(); }));
+    EXPECT_FALSE(view->findChild<QWidget*>("sheetShade"));
+}
+
 TEST_F(StudioViewTest, TheMiniPlayerButtonAsksTheShell) {
     auto view = makeView();
     view->openMiniPlayerAction()->trigger();

@@ -246,6 +246,27 @@ TEST(ScreenReading, GivesTheRecognizersMemoryBackWhenReadingsStop) {
     EXPECT_EQ(h.recognizer.unloads, 1);
 }
 
+// A desktop that tells every change of title wakes Tolvi for each: they are
+// asked for only while a focus phase records with screen details on.
+TEST(ScreenReading, TitlesAreFollowedOnlyWhileAPhaseIsRead) {
+    Reading h;
+    EXPECT_TRUE(h.workspace.followingTitles);
+    h.details = false;
+    h.syncActivity();
+    EXPECT_FALSE(h.workspace.followingTitles);
+    h.details = true;
+    h.syncActivity();
+    EXPECT_TRUE(h.workspace.followingTitles);
+    h.ticksUntil(25 * 60 + 1);  // the phase ends
+    h.syncActivity();
+    EXPECT_FALSE(h.workspace.followingTitles);
+
+    RecorderHarness idle;
+    idle.details = true;
+    idle.syncActivity();
+    EXPECT_FALSE(idle.workspace.followingTitles);
+}
+
 TEST(ActivityRecorder, HandlesEachWorkspaceEventAsATaskOfItsOwn) {
     RecorderHarness h;
     h.session.start(h.clock.now());
