@@ -13,7 +13,7 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/DezedEdire.h"
-#include "Shared/Design/ReduceMotion.h"
+#include "Shared/Design/SymbolReplace.h"
 #include "Shared/Design/Symbols.h"
 #include "Shared/Design/Typography.h"
 #include "Shared/Sound/CoverArt.h"
@@ -54,6 +54,7 @@ LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget*
     : QWidget(parent),
       model_(model),
       openStudio_(std::move(openStudio)),
+      playReplace_(new SymbolReplace(this)),
       art_(new CoverArt(model, false, false, this)) {
     setFixedHeight(64);
     connect(art_, &CoverArt::changed, this, qOverload<>(&QWidget::update));
@@ -78,14 +79,7 @@ LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget*
             p.setBrush(Qt::white);
             p.drawEllipse(box);
             const QRectF glyph(box.center().x() - 6.5, box.center().y() - 6.5, 13, 13);
-            const bool fading = symbolFade_.state() == QAbstractAnimation::Running;
-            const qreal t = fading ? symbolFade_.currentValue().toReal() : 1.0;
-            if (fading && !fadingSymbol_.isEmpty()) {
-                p.setOpacity(1 - t);
-                Symbols::paint(p, glyph, fadingSymbol_, Qt::black);
-            }
-            p.setOpacity(t);
-            Symbols::paint(p, glyph, playSymbol_, Qt::black);
+            playReplace_->paint(p, glyph, Qt::black);
         },
         this);
     play_->setFixedSize(34, 34);
@@ -96,10 +90,7 @@ LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget*
             model_.playAudio();
         }
     });
-    symbolFade_.setStartValue(0.0);
-    symbolFade_.setEndValue(1.0);
-    symbolFade_.setDuration(200);
-    connect(&symbolFade_, &QVariantAnimation::valueChanged, play_, [this] { play_->update(); });
+    connect(playReplace_, &SymbolReplace::changed, play_, qOverload<>(&QWidget::update));
 
     const QString chooseText = appText(QStringLiteral("Choose"));
     const QFont chooseFont = uiFont(12, FontWeight::semibold);
@@ -151,6 +142,10 @@ LoopCard::LoopCard(TolviModel& model, std::function<void()> openStudio, QWidget*
     refresh();
 }
 
+QString LoopCard::playSymbol() const {
+    return playReplace_->symbol();
+}
+
 bool LoopCard::audible() const {
     return model_.playing() || model_.streamRequested();
 }
@@ -178,14 +173,8 @@ void LoopCard::refresh() {
     play_->setVisible(hasTrack_);
     choose_->setVisible(!hasTrack_);
 
-    const QString symbol = audible() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
-    if (symbol != playSymbol_) {
-        fadingSymbol_ = playSymbol_;
-        playSymbol_ = symbol;
-        symbolFade_.stop();
-        if (!fadingSymbol_.isEmpty() && !ReduceMotion::enabled()) symbolFade_.start();
-        play_->update();
-    }
+    playReplace_->setSymbol(audible() ? QStringLiteral("pause.fill")
+                                      : QStringLiteral("play.fill"));
     const QString name =
         audible() ? appText(QStringLiteral("Pause Sound")) : appText(QStringLiteral("Play Sound"));
     play_->setAccessibleName(name);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -13,6 +12,7 @@ namespace tolvi {
 class CoverArt;
 class FittedText;
 class PaintedButton;
+class SymbolReplace;
 class TolviModel;
 
 // The panel's now-playing card: the current track over its cover with next
@@ -28,7 +28,9 @@ public:
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
     // The play button's symbol: "pause.fill" or "play.fill".
-    QString playSymbol() const { return playSymbol_; }
+    QString playSymbol() const;
+    // Its change from one symbol to the other.
+    SymbolReplace* playReplace() const { return playReplace_; }
     // The cover drawn behind a track; null without a track or without a
     // picture (the sand fill shows then).
     QImage cover() const;
@@ -57,9 +59,7 @@ private:
     bool hasTrack_ = false;
     QString title_;
     QString subtitle_;
-    QString playSymbol_;
-    QString fadingSymbol_;
-    QVariantAnimation symbolFade_;
+    SymbolReplace* playReplace_;
     CoverArt* art_;
     std::optional<QString> coverTrack_;
     FittedText* titleText_;

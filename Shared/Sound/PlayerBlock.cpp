@@ -17,6 +17,7 @@
 #include "Shared/Sound/SymbolView.h"
 #include "Shared/Sound/TrackProgress.h"
 #include "Shared/Design/Spring.h"
+#include "Shared/Design/SymbolReplace.h"
 #include "Shared/Design/Symbols.h"
 #include "Shared/Design/Typography.h"
 
@@ -44,46 +45,31 @@ void keepPlace(QWidget* widget) {
 // ---- play or pause ----
 
 PlayPauseButton::PlayPauseButton(QWidget* parent)
-    : SoundButton(parent), spring_(new Spring(0.3, 1.0, this)) {
+    : SoundButton(parent), replace_(new SymbolReplace(this)) {
     setFixedSize(56 + 2 * 14, 56);
     setAccessibleName(vorodudov::appText(QStringLiteral("Play")));
-    spring_->jumpTo(1.0);
-    connect(spring_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        replace_ = std::clamp(value.toReal(), 0.0, 1.0);
-        if (replace_ >= 1) previous_.clear();
-        update();
-    });
+    replace_->setSymbol(symbol());
+    connect(replace_, &SymbolReplace::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString PlayPauseButton::symbol() const {
     return pauses_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
 }
 
+qreal PlayPauseButton::replaceAmount() const {
+    return replace_->amount();
+}
+
+Spring* PlayPauseButton::replaceSpring() const {
+    return replace_->spring();
+}
+
 void PlayPauseButton::setPauses(bool pauses, bool replace) {
-    if (pauses != pauses_) {
-        previous_ = symbol();
-        pauses_ = pauses;
-        replace_ = 0;
-        spring_->jumpTo(0.0);
-        spring_->animateTo(1.0);
-        if (!replace) spring_->finishNow();
-    }
+    pauses_ = pauses;
+    replace_->setSymbol(symbol(), replace);
     setAccessibleName(
         vorodudov::appText(pauses ? QStringLiteral("Pause") : QStringLiteral("Play")));
     update();
-}
-
-void PlayPauseButton::paintSymbol(QPainter& painter, const QRectF& glyph, const QString& name,
-                                  qreal shown) {
-    if (shown <= 0) return;
-    painter.save();
-    painter.setOpacity(painter.opacity() * shown);
-    const qreal scale = kSmallest + (1 - kSmallest) * shown;
-    painter.translate(glyph.center());
-    painter.scale(scale, scale);
-    painter.translate(-glyph.center());
-    Symbols::paint(painter, glyph, name, Qt::black);
-    painter.restore();
 }
 
 void PlayPauseButton::paintEvent(QPaintEvent*) {
@@ -100,14 +86,7 @@ void PlayPauseButton::paintEvent(QPaintEvent*) {
         painter.drawEllipse(circle.adjusted(2.5, 2.5, -2.5, -2.5));
     }
     const QRectF glyph(circle.center().x() - 11, circle.center().y() - 11, 22, 22);
-    if (replace_ >= 1 || previous_.isEmpty()) {
-        Symbols::paint(painter, glyph, symbol(), Qt::black);
-        return;
-    }
-    // The old symbol is gone before the new one is whole; they overlap in between.
-    const qreal span = 1 - kOverlap;
-    paintSymbol(painter, glyph, previous_, 1 - std::clamp(replace_ / span, 0.0, 1.0));
-    paintSymbol(painter, glyph, symbol(), std::clamp((replace_ - kOverlap) / span, 0.0, 1.0));
+    replace_->paint(painter, glyph, Qt::black);
 }
 
 // ---- the block ----

@@ -15,14 +15,13 @@ class FittedText;
 class PlayerButton;
 class ScrubBar;
 class Spring;
+class SymbolReplace;
 class TolviModel;
 class TrackProgress;
 
 // The round play-or-pause button of the transport row: a white 56 px circle
 // with "play.fill" or "pause.fill" in black, named "Play" or "Pause", with
-// 14 px on each side. A new symbol replaces the old one: the old shrinks and
-// fades out as the new one grows in, on a spring of 0.3 s (at once under
-// Reduce Motion).
+// 14 px on each side. A new symbol comes in with the replace transition.
 class PlayPauseButton : public SoundButton {
     Q_OBJECT
 public:
@@ -32,26 +31,17 @@ public:
     // `replace`: with the transition; otherwise at once.
     void setPauses(bool pauses, bool replace = true);
     QString symbol() const;
+    SymbolReplace* replace() const { return replace_; }
     // How far the replacement has come: 1 when still.
-    qreal replaceAmount() const { return replace_; }
-    Spring* replaceSpring() const { return spring_; }
-
-    // The share at which the symbols cross: the old one is gone at 1 − kOverlap
-    // of the way, the new one starts at kOverlap.
-    static constexpr qreal kOverlap = 0.4;
-    // The size a symbol shrinks to, or grows from.
-    static constexpr qreal kSmallest = 0.6;
+    qreal replaceAmount() const;
+    Spring* replaceSpring() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintSymbol(QPainter& painter, const QRectF& glyph, const QString& name, qreal shown);
-
     bool pauses_ = false;
-    QString previous_;
-    qreal replace_ = 1;
-    Spring* spring_;
+    SymbolReplace* replace_;
 };
 
 // The lower block of the sound pane while a group plays: the group line and

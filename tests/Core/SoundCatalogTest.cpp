@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -356,6 +357,35 @@ TEST(PlaylistTest, ShuffleRoundsPlayEveryTrackOnceAndNeverRepeatAcrossARefill) {
                 EXPECT_EQ(QSet<QString>(round.cbegin(), round.cend()).size(), size - 1);
                 EXPECT_FALSE(round.contains(before));
                 before = round.last();
+            }
+        }
+    }
+}
+
+TEST(PlaylistTest, ShuffleLetsEveryOtherTrackComeFirstAboutEquallyOften) {
+    // A draw that can never leave an element in place (one short of the
+    // range) still plays each track once a round, but fixes which comes first.
+    for (int size = 2; size <= 5; ++size) {
+        QList<LoopTrack> tracks;
+        for (int i = 0; i < size; ++i) tracks.append(track(QString("t%1").arg(i), "jazz"));
+        for (int playing = 0; playing < size; ++playing) {
+            SCOPED_TRACE(testing::Message() << size << " tracks, t" << playing << " playing");
+            const QString current = tracks[playing].id;
+            QRandomGenerator random(quint32(100 * size + playing));
+            const int draws = 600 * (size - 1);
+            QMap<QString, int> first;
+            for (int n = 0; n < draws; ++n) {
+                QStringList bag;  // a fresh round each time
+                const auto drawn = Playlist::next(current, tracks, true, bag, random);
+                ASSERT_TRUE(drawn);
+                ++first[*drawn];
+            }
+            EXPECT_FALSE(first.contains(current));
+            for (const LoopTrack& t : tracks) {
+                if (t.id == current) continue;
+                // 600 expected; a fair draw stays well inside this with the seeds above.
+                EXPECT_GT(first.value(t.id), 480) << t.id.toStdString();
+                EXPECT_LT(first.value(t.id), 720) << t.id.toStdString();
             }
         }
     }

@@ -17,6 +17,7 @@ test_only="xvfb openbox sway kwin-wayland libgtest-dev pulseaudio minisign"
 # row NAME SET [key=value...] -- expectations
 #   set-up:   lists=none (a new machine's: nothing known before a refresh)
 #             installed=a,b  unknown=a,b  removes=pkg:victim  update-fails=TEXT
+#             states=pkg:status,... (dpkg's status for those instead of "installed")
 #             install-fails=TEXT  uid=N  sudo=none|refuses
 #   expected: rc=N  says=REGEX  installs=a,b  never=a,b  network=yes|no
 row() {
@@ -32,6 +33,7 @@ row() {
     case $key in
       installed|unknown) tr ',' '\n' <<<"$value" >"$state/$key" ;;
       removes) tr ',:' '\n ' <<<"$value" >"$state/removes" ;;
+      states) tr ',:' '\n ' <<<"$value" >"$state/states" ;;
       update-fails|install-fails) printf '%s\n' "$value" >"$state/$key" ;;
       uid) echo "$value" >"$state/uid" ;;
       lists) rm -f "$state/lists" ;;
@@ -89,6 +91,13 @@ row everything-installed run installed='*' -- \
   rc=0 network=no
 row everything-installed-test test installed='*' -- \
   rc=0 network=no
+# A package whose triggers wait for another apt to finish is installed; one
+# removed with its configuration kept, or left half-way, is not.
+row triggers-pending run installed='*' states=cmake:triggers-pending,git:triggers-awaited -- \
+  rc=0 network=no
+row removed-or-half-installed run installed='*' \
+  states=cmake:config-files,git:half-configured,pkg-config:unpacked -- \
+  rc=0 installs=cmake,git,pkg-config never=qt6-base-dev
 row some-installed run installed=qt6-base-dev,cmake -- \
   rc=0 installs=ninja-build,libsqlite3-dev never=qt6-base-dev,cmake
 row package-not-found test unknown=trayer -- \

@@ -18,6 +18,8 @@
 #include "Linux/Tray/TrayPanel.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/PhasePicker.h"
+#include "Shared/Design/Spring.h"
+#include "Shared/Design/SymbolReplace.h"
 #include "Shared/Design/Theme.h"
 #include "Shared/Sound/Artwork.h"
 #include "Shared/Sound/CoverArt.h"
@@ -487,6 +489,34 @@ TEST_F(LoopCardTest, ABufferingStreamShowsPauseAndPressingItPauses) {
     card.playButton()->click();
     EXPECT_FALSE(model->streamRequested());
     EXPECT_EQ(card.playSymbol(), QStringLiteral("play.fill"));
+}
+
+// The card's play symbol changes with the one replace transition of every
+// symbol, the player block's included; with motion reduced, at once.
+TEST_F(LoopCardTest, ThePlaySymbolChangesWithTheSharedReplaceTransition) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "motion reduced" : "motion on");
+        ReduceMotionSetting motion(reduce);
+        auto model = build(QStringLiteral("lofi"), QStringLiteral("lofi_1"));
+        LoopCard card(*model, {});
+        SymbolReplace* replace = card.playReplace();
+        // The first state shows as it is.
+        EXPECT_EQ(replace->amount(), 1);
+        EXPECT_NE(replace->spring()->state(), QAbstractAnimation::Running);
+
+        card.playButton()->click();
+        ASSERT_EQ(card.playSymbol(), QStringLiteral("pause.fill"));
+        if (reduce) {
+            EXPECT_EQ(replace->amount(), 1);
+            EXPECT_NE(replace->spring()->state(), QAbstractAnimation::Running);
+        } else {
+            ASSERT_EQ(replace->spring()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(replace->spring()->response(), SymbolReplace::kResponse);
+            EXPECT_LT(replace->amount(), 1);
+            replace->spring()->setCurrentTime(replace->spring()->duration());
+            EXPECT_EQ(replace->amount(), 1);
+        }
+    }
 }
 
 TEST_F(LoopCardTest, NextWhilePausedChangesTitleSubtitleAndCoverWithoutSound) {

@@ -618,49 +618,55 @@ TEST(FeedUpdaterTest, atStartOnlyAValidKeptUpdateStaysAndOnlyItInstalls) {
     }
 }
 
+TEST(FeedUpdaterTest, ofSeveralKeptUpdatesTheNewestInstallsAtStart) {
+    const struct {
+        const char* older;
+        const char* newer;
+    } cases[] = {
+        {"1.1.0", "1.2.0"},
+        {"1.9.0", "1.10.0"},  // the newer one comes first by name
+        {"1.2.0", "2.0.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.older) + " and " + c.newer);
+        World w;
+        const QString tree = w.scratch.filePath("older");
+        ASSERT_TRUE(test::writeFile(tree + "/bin/tolvi", "older tolvi", 0755) &&
+                    test::writeFile(tree + "/share/tolvi/Info.json", "older info"));
+        const QByteArray olderItem =
+            test::releaseArchive(tree, w.scratch.filePath("older.tar"));
+        ASSERT_FALSE(olderItem.isEmpty());
+        // What two downloads leave when the first was never installed.
+        const auto keep = [&](const QString& version, const QByteArray& item) {
+            const QByteArray feed = w.feed(version, {}, item.size(), w.sha(item));
+            return test::writeFile(cacheFolder() + "/" + version + ".json", feed, 0600) &&
+                   test::writeFile(cacheFolder() + "/" + version + ".json.minisig",
+                                   w.signer.sign(feed), 0600) &&
+                   test::writeFile(cacheFolder() + "/" + version + ".tar", item, 0600);
+        };
+        ASSERT_TRUE(keep(c.older, olderItem) && keep(c.newer, w.item));
+        ASSERT_EQ(::chmod(QFile::encodeName(cacheFolder()).constData(), 0700), 0);
+
+        auto updater = w.make(std::chrono::milliseconds(60'000));
+        updater->start();
+        EXPECT_EQ(w.shell, (QStringList{"release, with bin/tolvi: new tolvi",
+                                        "reexec " + w.prefix.path + "/bin/tolvi"}));
+        EXPECT_TRUE(cacheFiles().isEmpty());
+    }
+}
+
 // What another user can do to the cache folder: plant a link to a folder of
 // theirs, or a folder of their own, or find ours open to others. Each holds
 // a signed, valid update, so only the folder check stands in the way.
-TEST(FeedUpdaterTest, aCacheFolderThatIsNotThisUsersAloneIsNeverUsed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
-    constexpr uid_t kOther = 65534;
-    const auto chownAll = [](const QString& folder) {
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        bool ok = ::chown(QFile::encodeName(folder).constData(), kOther, kOther) == 0;
-        while (it.hasNext())
-            ok = ::chown(QFile::encodeName(it.next()).constData(), kOther, kOther) == 0 && ok;
-        return ok;
-    };
+struct PlantedCache {
+    const char* what;
+    // Given the folder holding the update, leaves something at the cache
+    // path and answers the folder to watch.
+    std::function<QString(const QString& held, const QString& elsewhere)> plant;
+};
+
+void expectEachCacheRefused(const QList<PlantedCache>& cases) {
     const QString cache = cacheFolder();
-    const struct {
-        const char* what;
-        // Given the folder holding the update, leaves something at `cache`
-        // and answers the folder to watch.
-        std::function<QString(const QString& held, const QString& elsewhere)> plant;
-    } cases[] = {
-        {"a link to another user's folder",
-         [&](const QString& held, const QString& elsewhere) {
-             EXPECT_TRUE(QDir().rename(held, elsewhere) && chownAll(elsewhere));
-             EXPECT_TRUE(QFile::link(elsewhere, cache));
-             return elsewhere;
-         }},
-        {"another user's folder",
-         [&](const QString& held, const QString&) {
-             EXPECT_TRUE(chownAll(held));
-             return held;
-         }},
-        {"our folder open to others",
-         [&](const QString& held, const QString&) {
-             EXPECT_EQ(::chmod(QFile::encodeName(held).constData(), 0755), 0);
-             return held;
-         }},
-        {"a link to a private folder of ours",
-         [&](const QString& held, const QString& elsewhere) {
-             EXPECT_TRUE(QDir().rename(held, elsewhere));
-             EXPECT_TRUE(QFile::link(elsewhere, cache));
-             return elsewhere;
-         }},
-    };
     for (const auto& c : cases) {
         World w;
         // What a download leaves.
@@ -689,6 +695,49 @@ TEST(FeedUpdaterTest, aCacheFolderThatIsNotThisUsersAloneIsNeverUsed) {
 
         QFile::remove(cache);  // a planted link, not what it points to
     }
+}
+
+TEST(FeedUpdaterTest, aCacheFolderOpenToOthersOrReachedThroughALinkIsNeverUsed) {
+    const QString cache = cacheFolder();
+    expectEachCacheRefused({
+        {"our folder open to others",
+         [&](const QString& held, const QString&) {
+             EXPECT_EQ(::chmod(QFile::encodeName(held).constData(), 0755), 0);
+             return held;
+         }},
+        {"a link to a private folder of ours",
+         [&](const QString& held, const QString& elsewhere) {
+             EXPECT_TRUE(QDir().rename(held, elsewhere));
+             EXPECT_TRUE(QFile::link(elsewhere, cache));
+             return elsewhere;
+         }},
+    });
+}
+
+TEST(FeedUpdaterTest, aCacheFolderOfAnotherUserIsNeverUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+    constexpr uid_t kOther = 65534;
+    const auto chownAll = [](const QString& folder) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        bool ok = ::chown(QFile::encodeName(folder).constData(), kOther, kOther) == 0;
+        while (it.hasNext())
+            ok = ::chown(QFile::encodeName(it.next()).constData(), kOther, kOther) == 0 && ok;
+        return ok;
+    };
+    const QString cache = cacheFolder();
+    expectEachCacheRefused({
+        {"a link to another user's folder",
+         [&](const QString& held, const QString& elsewhere) {
+             EXPECT_TRUE(QDir().rename(held, elsewhere) && chownAll(elsewhere));
+             EXPECT_TRUE(QFile::link(elsewhere, cache));
+             return elsewhere;
+         }},
+        {"another user's folder",
+         [&](const QString& held, const QString&) {
+             EXPECT_TRUE(chownAll(held));
+             return held;
+         }},
+    });
 }
 
 TEST(FeedUpdaterTest, anArchiveSwappedBetweenItsCheckAndItsInstallIsNotWhatInstalls) {
