@@ -23,6 +23,8 @@ StudioWindow::StudioWindow(TolviModel& model, StudioView::Services services, Men
     retitle();
     applySizeLimits();
     resize(StudioView::kFirstSize + chrome_);
+    // Taken when the window first becomes active.
+    if (QWidget* first = view_->firstFocus()) first->setFocus(Qt::OtherFocusReason);
     connect(&model_, &TolviModel::languageChanged, this, &StudioWindow::retitle);
 }
 
