@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "Shared/Design/CapsuleSegments.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/NoticeBanner.h"
+#include "Shared/Design/ScreenFit.h"
 #include "Shared/Design/Sheets.h"
 #include "Shared/Design/Spring.h"
 #include "Shared/Design/Symbols.h"
@@ -493,12 +495,19 @@ void StudioView::presentLibrary() {
     auto* dialog = new QDialog(window());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(text("Choose a Sound"));
-    dialog->setFixedSize(kLibrarySize);
+    // Smaller where the work area is; the pane then scrolls within it.
+    ScreenFit::setFixedWithin(dialog, kLibrarySize);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* pane = new SoundPane(
-        model_, [this] { model_.setShowLibrary(false); }, dialog);
-    column->addWidget(pane);
+        model_, [this] { model_.setShowLibrary(false); }, scroll);
+    pane->setMinimumSize(kLibrarySize);
+    scroll->setWidget(pane);
+    column->addWidget(scroll);
     // The keyboard starts on the chosen sound, which the strip centres when it
     // shows, rather than on the first chip, scrolled out of sight.
     if (QWidget* chip = pane->chips()->chip(pane->chips()->current())) chip->setFocus();
