@@ -1,6 +1,7 @@
 #include "Linux/MiniPlayer/MiniButton.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,6 +58,25 @@ void MiniPressable::focusOutEvent(QFocusEvent* event) {
     QAbstractButton::focusOutEvent(event);
     keyboardFocus_ = false;
     update();
+}
+
+// The window coming to the front puts the keyboard on its first button
+// without a ring: keys act only on a button reached with Tab, so a Space
+// meant for nothing closes nothing.
+void MiniPressable::keyPressEvent(QKeyEvent* event) {
+    if (!keyboardFocus_) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void MiniPressable::keyReleaseEvent(QKeyEvent* event) {
+    if (!keyboardFocus_) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
 }
 
 void MiniPressable::paintFocusRing(QPainter& painter, const QRectF& shape, bool round) const {

@@ -37,6 +37,8 @@ protected:
     void paintFocusRing(QPainter& painter, const QRectF& shape, bool round) const;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     bool keyboardFocus_ = false;
