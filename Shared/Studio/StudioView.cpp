@@ -170,6 +170,7 @@ void StudioView::buildPicker() {
     grid->addWidget(picker_, 0, 0, Qt::AlignCenter);
     // The keyboard meets the bar as the eye reads it: the pages, then the buttons.
     QWidget::setTabOrder(picker_->segment(picker_->count() - 1), miniPlayerButton_);
+    QWidget::setTabOrder(miniPlayerButton_, chooseSoundButton_);
     if (hadFocus) firstFocus()->setFocus(Qt::OtherFocusReason);
 }
 
