@@ -39,6 +39,8 @@ inline const SettingKey<bool> queueVisible{"sound.queueVisible", false};
 inline const SettingKey<QString> appearance{"native.appearance"};
 inline const SettingKey<bool> screenAccessAsked{"native.screenAccess.asked", false};
 inline const SettingKey<bool> detailsPending{"native.details.pending", false};
+// Tolvi said once that it keeps running with no window and no tray item.
+inline const SettingKey<bool> runningUnseenTold{"shell.runningUnseenTold", false};
 // The mini player's window frame.
 inline const SettingKey<QByteArray> miniPlayerFrame{"MiniPlayer"};
 

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,32 @@ public slots:
     void newIcon() { ++icons; }
     void newLabel(const QString&, const QString&) { ++labels; }
 };
+
+// How often this process's threads were switched out so far: the main
+// thread, the bus's thread and every other.
+struct Wakes {
+    double main = 0;
+    double bus = 0;
+    double other = 0;
+};
+Wakes wakes() {
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    const QByteArray self = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+    Wakes w;
+    bool mainSeen = false;
+    for (const bench::ThreadUsage& t : bench::threadUsage()) {
+        // The first thread of that name is the main one (threads are listed by id).
+        if (t.name == self && !mainSeen) {
+            w.main += t.switches;
+            mainSeen = true;
+        } else if (t.name == "QDBusConnection") {
+            w.bus += t.switches;
+        } else {
+            w.other += t.switches;
+        }
+    }
+    return w;
+}
 
 // Seconds of one focus phase measured; TOLVI_TRAY_BENCH_SECONDS changes it.
 int measuredSeconds() {
@@ -179,16 +206,26 @@ void BM_TrayFocusWithHost(benchmark::State& state) {
                 state.counters["get_name_owner_per_s"] = counts.value("GetNameOwner") / wall;
             });
         }
-        // CPU, unwatched, medians of 3.
-        QList<double> tolvi, host, daemon;
+        // CPU and wake-ups, unwatched, medians of 3.
+        QList<double> tolvi, host, daemon, mainWakes, busWakes, otherWakes;
         for (int pass = 0; pass < 3; ++pass) {
+            const Wakes before = wakes();
             focusFor(seconds * 1000, [&](double wall, double self, double tray, double bus) {
+                const Wakes after = wakes();
                 tolvi << 100 * self / wall;
                 host << 100 * tray / wall;
                 daemon << 100 * bus / wall;
+                mainWakes << (after.main - before.main) / wall;
+                busWakes << (after.bus - before.bus) / wall;
+                otherWakes << (after.other - before.other) / wall;
             });
         }
         state.counters["tolvi_cpu_pct"] = median(tolvi);
+        // The clock of the bench's model wakes the main thread twice a second
+        // as the application's does.
+        state.counters["main_wakeups_per_s"] = median(mainWakes);
+        state.counters["bus_thread_wakeups_per_s"] = median(busWakes);
+        state.counters["other_wakeups_per_s"] = median(otherWakes);
         state.counters["host_cpu_pct"] = median(host);
         state.counters["bus_cpu_pct"] = median(daemon);
         state.counters["frame_step"] = wave.frameStep();
@@ -206,6 +243,7 @@ BENCHMARK(BM_TrayFocusWithHost)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({0, 4})
+    ->Args({0, 8})
     ->Args({0, 16})
     ->Args({0, 32})
     ->Unit(benchmark::kSecond)

@@ -56,6 +56,7 @@ MenuBarWave::MenuBarWave(QObject* parent) : QObject(parent) {
     // with the window icon's timer.
     timer_.setInterval(kIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
+    timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &MenuBarWave::advance);
 }
 
@@ -71,19 +72,55 @@ QList<MenuBarWave::Masks> MenuBarWave::drawFrames(QSize size) {
     return frames;
 }
 
+double MenuBarWave::ink(const Masks& masks) {
+    const QImage& mask = masks.scale1;
+    double sum = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < mask.width(); ++x) sum += line[x];
+    }
+    return sum / 255.0;
+}
+
 void MenuBarWave::setActive(bool active) {
     timer_.stop();
-    if (active && !ReduceMotion::enabled()) {
+    running_ = active && !ReduceMotion::enabled();
+    if (running_) {
         ensureFrames();
         setFrame(0);
-        timer_.start();
+        arm(0);
     } else {
         setFrame(std::nullopt);
     }
 }
 
+QList<int> MenuBarWave::shownFrames() const {
+    ensureFrames();
+    QList<int> frames;
+    for (int frame = 0; frame < kFrameCount; frame += step_) {
+        if (frame == 0 || step_ == 1 || visible_.value(frame)) frames << frame;
+    }
+    return frames;
+}
+
+int MenuBarWave::nextShown(int frame) const {
+    ensureFrames();
+    for (int next = frame / step_ * step_ + step_; next < kFrameCount; next += step_) {
+        if (step_ == 1 || visible_.value(next)) return next;
+    }
+    return 0;
+}
+
+void MenuBarWave::arm(int frame) {
+    const int next = nextShown(frame);
+    const int frames = (next == 0 ? kFrameCount : next) - frame;
+    timer_.start(kIntervalMs * std::max(frames, 1));
+}
+
 void MenuBarWave::advance() {
-    setFrame((frame_.value_or(0) + step_) % kFrameCount);
+    const int next = nextShown(frame_.value_or(0));
+    setFrame(next);
+    if (running_) arm(next);
 }
 
 void MenuBarWave::setFrameStep(int step) {
@@ -91,11 +128,15 @@ void MenuBarWave::setFrameStep(int step) {
     while (kFrameCount % step != 0) --step;
     if (step == step_) return;
     step_ = step;
-    timer_.setInterval(kIntervalMs * step_);
-    // A running beat goes on from the step's frame at or before the one on show.
-    if (timer_.isActive()) {
-        timer_.start();
-        setFrame(*frame_ / step_ * step_);
+    // A running beat goes on from the shown frame at or before the one on show.
+    if (running_) {
+        const QList<int> shown = shownFrames();
+        int at = 0;
+        for (const int frame : shown) {
+            if (frame <= *frame_) at = frame;
+        }
+        setFrame(at);
+        arm(at);
     }
 }
 
@@ -109,6 +150,9 @@ void MenuBarWave::ensureFrames() const {
     if (masks_.isEmpty()) {
         masks_ = drawFrames(size_);
         tintedValid_ = false;
+        const double rest = ink(masks_.constFirst());
+        visible_.clear();
+        for (const Masks& m : std::as_const(masks_)) visible_ << (ink(m) >= kVisibleInk * rest);
     }
 }
 

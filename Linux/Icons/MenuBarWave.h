@@ -30,7 +30,7 @@ public:
 
     // The frame on show, 0 to 63, or none while idle.
     std::optional<int> frame() const { return frame_; }
-    bool running() const { return timer_.isActive(); }
+    bool running() const { return running_; }
 
     // Starts the beat from frame 0 (none under Reduce Motion), or stops it.
     void setActive(bool active);
@@ -40,9 +40,19 @@ public:
     // How many frames one step moves: where the picture's viewer shows only
     // every n-th frame, the timer fires every n × 50 ms and steps n frames,
     // so the beat keeps its 3.2 seconds with fewer wake-ups. 1 to 64, a
-    // divisor of 64; 1 at first.
+    // divisor of 64; 1 at first. With steps of more than one frame, a frame
+    // whose ink is too faint to see at tray size (the flat line alone) is
+    // left out and the frame before it stays on show: the mark never goes
+    // blank between two pictures of the viewer.
     int frameStep() const { return step_; }
     void setFrameStep(int step);
+    // The frames a beat shows at the current step, in order (frame 0 first).
+    QList<int> shownFrames() const;
+    // How much of the resting mark's ink a frame must hold to be shown when
+    // frames are stepped.
+    static constexpr double kVisibleInk = 0.4;
+    // A frame's ink at 1x: the sum of its coverage, in pixels.
+    static double ink(const Masks& masks);
 
     // The picture to show: the static mark while `frame` is none, else the
     // frame, in the ink of the colour scheme, at 1x and 2x.
@@ -77,12 +87,16 @@ signals:
 
 private:
     void setFrame(std::optional<int> frame);
+    // The timer to the next shown frame after `frame`.
+    void arm(int frame);
+    int nextShown(int frame) const;
     void ensureFrames() const;
     void tint() const;
     void inkChanged();
     QColor ink() const;
 
     std::optional<int> frame_;
+    bool running_ = false;
     int step_ = 1;
     QTimer timer_;
     bool preferLight_ = false;
@@ -90,6 +104,7 @@ private:
     QSize size_;
     Masks static_;
     mutable QList<Masks> masks_;  // built at the first frame shown
+    mutable QList<bool> visible_;  // each frame's ink is enough to show stepped
     // The pictures in the current ink, and the same as icons for the tray.
     mutable QList<Masks> tinted_;
     mutable QList<QIcon> tintedIcons_;

@@ -1,5 +1,7 @@
 #include "Linux/MiniPlayer/MiniButton.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,7 +13,8 @@ namespace tolvi {
 
 MiniPressable::MiniPressable(std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), press_(new Spring(0.15, 0.85, this)) {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab only: a click acts without moving the keyboard.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
@@ -41,6 +44,56 @@ void MiniPressable::setFade(qreal fade) {
 
 void MiniPressable::finishAnimations() {
     press_->finishNow();
+}
+
+void MiniPressable::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason;
+    update();
+}
+
+void MiniPressable::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    keyboardFocus_ = false;
+    update();
+}
+
+// The window coming to the front puts the keyboard on its first button
+// without a ring: keys act only on a button reached with Tab, so a Space
+// meant for nothing closes nothing.
+void MiniPressable::keyPressEvent(QKeyEvent* event) {
+    if (!keyboardFocus_) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void MiniPressable::keyReleaseEvent(QKeyEvent* event) {
+    if (!keyboardFocus_) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
+}
+
+void MiniPressable::paintFocusRing(QPainter& painter, const QRectF& shape, bool round) const {
+    if (!showsFocusRing()) return;
+    painter.save();
+    painter.setOpacity(1);
+    painter.setBrush(Qt::NoBrush);
+    QColor ink = Qt::white;
+    ink.setAlphaF(0.85f);
+    painter.setPen(QPen(ink, 2));
+    const QRectF ring = shape.adjusted(1, 1, -1, -1);
+    if (round) {
+        painter.drawEllipse(ring);
+    } else {
+        painter.drawRoundedRect(ring, 8, 8);
+    }
+    painter.restore();
 }
 
 void MiniPressable::applyPress(QPainter& painter, const QRectF& rect) const {
@@ -74,6 +127,7 @@ void MiniButton::paintEvent(QPaintEvent*) {
     ink.setAlphaF(isEnabled() ? 0.92f : 0.3f);
     const QRectF box(QPointF(width() - size_, height() - size_) / 2, QSizeF(size_, size_));
     Symbols::paint(painter, box, symbol_, ink);
+    paintFocusRing(painter, QRectF(rect()), false);
 }
 
 MiniPlayButton::MiniPlayButton(int diameter, bool running, std::function<void()> action,
@@ -129,6 +183,15 @@ void MiniPlayButton::paintEvent(QPaintEvent*) {
         painter.setOpacity(opacity * shown_);
         Symbols::paint(painter, box, QStringLiteral("pause.fill"), Qt::black);
     }
+    // Inside the white circle, where a white ring would not show.
+    if (showsFocusRing()) {
+        painter.save();
+        painter.setOpacity(1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.55f), 2));
+        painter.drawEllipse(circle.adjusted(3, 3, -3, -3));
+        painter.restore();
+    }
 }
 
 MiniCloseDot::MiniCloseDot(std::function<void()> action, QWidget* parent)
@@ -149,6 +212,7 @@ void MiniCloseDot::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color());
     painter.drawEllipse(QRectF(5, 5, 12, 12));
+    paintFocusRing(painter, QRectF(2, 2, 18, 18), true);
 }
 
 bool MiniCloseDot::hitButton(const QPoint& pos) const {

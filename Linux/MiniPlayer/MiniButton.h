@@ -10,7 +10,9 @@ class Spring;
 // The mini player's buttons. Each is drawn white over the dark tile and
 // answers a press with its own feedback: shrunk to 92 % about its centre and
 // faded to 75 % on a quick spring (0.15 s, 0.85). `fade` lets the tile show or
-// hide a button with its hover chrome.
+// hide a button with its hover chrome. The keyboard reaches it with Tab once
+// the window is active (showing the window never takes the focus); it then
+// wears a ring.
 class MiniPressable : public QAbstractButton {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
     qreal fade() const { return fade_; }
     // Jumps to the end of the press feedback (for pictures taken mid-press).
     void finishAnimations();
+    // The keyboard is on it, come by Tab: it shows the focus ring.
+    bool showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
 
     static constexpr qreal kPressedScale = 0.92;
     static constexpr qreal kPressedOpacity = 0.75;
@@ -29,8 +33,15 @@ public:
 protected:
     // Sets up `painter` with the press feedback and fade over `rect`.
     void applyPress(QPainter& painter, const QRectF& rect) const;
+    // The focus ring around `shape` (an ellipse when `round`), when it shows.
+    void paintFocusRing(QPainter& painter, const QRectF& shape, bool round) const;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    bool keyboardFocus_ = false;
     QString title_;
     Spring* press_;
     qreal amount_ = 0;

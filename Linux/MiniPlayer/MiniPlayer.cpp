@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -355,6 +356,10 @@ MiniPlayer::MiniPlayer(TolviModel& model, MiniArtwork& artwork, MiniPlayerPanel&
     next_->setObjectName(QStringLiteral("next"));
     reset_->setObjectName(QStringLiteral("reset"));
     titles_->setObjectName(QStringLiteral("titles"));
+    for (QWidget* control : std::initializer_list<QWidget*>{close_, openBar_, openChrome_, sound_,
+                                                           previous_, play_, next_, reset_}) {
+        control->installEventFilter(this);
+    }
     progress_->setObjectName(QStringLiteral("progress"));
 
     running_ = model_.session().running() ? 1 : 0;
@@ -506,7 +511,26 @@ void MiniPlayer::enterEvent(QEnterEvent*) {
     setHovering(true);
 }
 void MiniPlayer::leaveEvent(QEvent*) {
-    setHovering(false);
+    if (!keyboardInside_) setHovering(false);
+}
+
+bool MiniPlayer::eventFilter(QObject* watched, QEvent* event) {
+    // The keyboard shows the controls it walks through, as the pointer does;
+    // they go when the window loses the keyboard and the pointer is away.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            keyboardInside_ = true;
+            if (!hovering_) setHovering(true);
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && keyboardInside_) {
+            keyboardInside_ = false;
+            if (!underMouse()) setHovering(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MiniPlayer::resizeEvent(QResizeEvent*) {

@@ -63,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setHovering(bool hovering);
@@ -84,6 +85,8 @@ private:
     MiniPlayerPanel& panel_;
     Layout layout_ = Layout::cover;
     bool hovering_ = false;
+    // A control holds the keyboard, come by Tab: the chrome shows as on hover.
+    bool keyboardInside_ = false;
     bool cutToShape_ = false;
     qreal hover_ = 0;
     Spring* hoverSpring_;

@@ -7,6 +7,7 @@
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
 #include "Linux/ScreenAccess/ScreenAccessView.h"
 #include "Linux/Shell/MenuCommands.h"
+#include "Shared/Design/ScreenFit.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/SettingsForm.h"
 
@@ -32,9 +33,11 @@ SettingsWindow::SettingsWindow(TolviModel& model, vorodudov::DefaultsStore& stor
         ScreenAccess::Relaunch::standard([] { PlatformServices::singleInstance().release(); });
     services.askScreenAccess = ScreenAccessView::presenter(std::move(sheet));
     column->addWidget(new SettingsForm(model, std::move(services), this));
+    // The form scrolls: on a work area smaller than its size, the window
+    // takes the room there is.
     setFixedWidth(kWidth);
-    setMinimumHeight(kMinimumHeight);
-    resize(kWidth, kMinimumHeight);
+    ScreenFit::setMinimumWithin(this, QSize(kWidth, kMinimumHeight));
+    resize(kWidth, minimumHeight());
     commands.attach(this);
     retitle();
     connect(&model, &TolviModel::languageChanged, this, &SettingsWindow::retitle);

@@ -12,7 +12,8 @@ class TolviModel;
 // The studio window: the studio view as its content (900 × 660 at first,
 // kept within 360–960 × 560–700; the menu bar and the tool bar add to the
 // window), the view's tool bar, and the menu bar of the application's
-// commands. Titled "Tolvi".
+// commands. Titled "Tolvi". Where the work area is smaller than the least
+// size, the window takes the work area and the content scrolls.
 class StudioWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "Core/AppLanguage.h"
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
 #include "Linux/Icons/FocusDockIcon.h"
@@ -17,6 +18,7 @@
 #include "Linux/Platform/PlatformServices.h"
 #include "Linux/Platform/X11/XcbActivation.h"
 #include "Linux/ScreenAccess/ScreenAccess.h"
+#include "Linux/Shell/DesktopNotice.h"
 #include "Linux/Shell/SettingsWindow.h"
 #include "Linux/Shell/StudioWindow.h"
 #include "Linux/Tray/StatusItem.h"
@@ -68,6 +70,7 @@ ZurozEdeZez::Services ZurozEdeZez::standard() {
         return std::make_unique<StatusItem>(shell.model(), PlatformServices::store(),
                                             std::move(actions), MenuBarWave::shared());
     };
+    s.notify = [](const QString& title, const QString& body) { postDesktopNotice(title, body); };
     s.prepareActivation = &XcbActivation::prepare;
     s.completeStartup = &XcbActivation::completeStartup;
     return s;
@@ -142,8 +145,12 @@ QWidget* ZurozEdeZez::makeStudio() {
     banner->setArea(window->view()->contentArea());
     connect(window->view(), &StudioView::contentAreaChanged, banner, &UpdateBanner::setArea);
     window->view()->setBottomOverlay(banner);
-    connect(window, &QObject::destroyed, this,
-            [this] { QTimer::singleShot(0, this, &ZurozEdeZez::releaseIdleMemory); });
+    connect(window, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            releaseIdleMemory();
+            tellIfRunningUnseen();
+        });
+    });
     window->setLocale(model().language().locale());
     return window;
 }
@@ -165,6 +172,23 @@ void ZurozEdeZez::releaseIdleMemory() {
         CoverCache::clear();
     }
     malloc_trim(0);
+}
+
+void ZurozEdeZez::tellIfRunningUnseen() {
+    if (!services_.store || !services_.notify || QCoreApplication::closingDown()) return;
+    vorodudov::Setting<bool> told(*services_.store, vorodudov::keys::runningUnseenTold);
+    if (told.value()) return;
+    // The tray item, where there is one, is the way back; so is any window.
+    if (tray_ && tray_->property("inTray").toBool()) return;
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    if (std::any_of(windows.cbegin(), windows.cend(),
+                    [](const QWindow* window) { return window->isVisible(); })) {
+        return;
+    }
+    told.set(true);
+    services_.notify(vorodudov::appText(QStringLiteral("Tolvi is still running")),
+                     vorodudov::appText(QStringLiteral(
+                         "Open Tolvi again from your applications to bring its window back.")));
 }
 
 void ZurozEdeZez::followLanguage() {

@@ -51,6 +51,8 @@ public:
         std::function<std::unique_ptr<QObject>(ZurozEdeZez& shell)> makeTray;
         // Hides the mini player's window when it has one.
         std::function<void()> closeMiniPlayer;
+        // A desktop notification, for what no window of Tolvi can show.
+        std::function<void(const QString& title, const QString& body)> notify;
     };
 
     // The services of this desktop (the shared model, the user's store, ...).
@@ -103,6 +105,9 @@ private:
     void followLanguage();
     // Gives back what only shown windows need (after the studio window closes).
     void releaseIdleMemory();
+    // After the studio window closes: with no window and no tray item left,
+    // the first time ever, says that Tolvi keeps running and how to come back.
+    void tellIfRunningUnseen();
 
     Services services_;
     // In the order of the application description.

@@ -27,6 +27,7 @@ class TrayPanel;
 // A watcher that appears later makes it choose again.
 class StatusItem : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool inTray READ inTray NOTIFY inTrayChanged)
 public:
     enum class Backend { none, statusNotifier, systemTray };
 

@@ -63,7 +63,7 @@ public:
     // Every picture sent makes the tray read the item's properties and draw
     // it anew, in its own process: the beat's 64 frames go over the bus as
     // 64 / kFrameStep frames.
-    static constexpr int kFrameStep = 32;
+    static constexpr int kFrameStep = 8;
 
     static constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
     static constexpr const char* kWatcherPath = "/StatusNotifierWatcher";

@@ -9,6 +9,7 @@
 #include "Core/AppLanguage.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/GlassIconButton.h"
+#include "Shared/Design/ScreenFit.h"
 #include "Shared/Design/Theme.h"
 #include "Shared/Design/Typography.h"
 
@@ -37,7 +38,8 @@ NativeSheet::NativeSheet(const QString& title, int width, int height,
     setWindowModality(Qt::WindowModal);
     // It looks like the window it covers (the sound views force a dark one).
     setAttribute(Qt::WA_WindowPropagation);
-    setFixedSize(width, height);
+    // Smaller where the work area is (its content scrolls).
+    ScreenFit::setFixedWithin(this, QSize(width, height));
     const QString text = vorodudov::appText(title);
     setWindowTitle(text);
     setAccessibleName(text);

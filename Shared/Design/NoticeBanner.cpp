@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHideEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTextLayout>
 
 #include "Brand/RudavUzid.h"
@@ -48,12 +50,13 @@ protected:
     }
 };
 
-// The banner as one static text named by its text; its children are not
-// separate elements, and closing is its one action.
+// The banner as one alert named by its text; its children are not separate
+// elements, and closing is its one action. Screen readers on AT-SPI speak an
+// alert when it comes to show.
 class NoticeBannerAccessible : public QAccessibleWidget {
 public:
     explicit NoticeBannerAccessible(NoticeBanner* banner)
-        : QAccessibleWidget(banner, QAccessible::StaticText) {}
+        : QAccessibleWidget(banner, QAccessible::AlertMessage) {}
     NoticeBanner* banner() const { return static_cast<NoticeBanner*>(widget()); }
 
     int childCount() const override { return 0; }
@@ -119,6 +122,38 @@ void NoticeBanner::setText(const QString& text) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void NoticeBanner::announce() {
+    if (!QAccessible::isActive()) {
+        presented_ = text_;
+        return;
+    }
+    // Qt 6.4 passes no alert or announcement to AT-SPI, only that the alert
+    // shows. Showing the banner said so already for the text it showed with;
+    // a text that came later is shown again to be read.
+    if (isVisible() && presented_ != text_) {
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+    presented_ = text_;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void NoticeBanner::withdraw() {
+    presented_.clear();
+}
+
+void NoticeBanner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The toolkit tells assistive technology right after this event.
+    presented_ = text_;
+}
+
+void NoticeBanner::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    presented_.clear();
 }
 
 void NoticeBanner::dismiss() {

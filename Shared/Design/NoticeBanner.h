@@ -13,8 +13,8 @@ class RudavUzid;
 // the text (13 px, at most two lines, the second cut with "…", line breaks
 // read as spaces, shown as plain text) and a small close button ("xmark",
 // 10 px, secondary) that runs `dismiss`, on regular glass. At most 460 wide,
-// narrower when the text is short. For accessibility it is one static text
-// named by the text, with the action "Dismiss Notice".
+// narrower when the text is short. For accessibility it is one alert named
+// by the text, with the action "Dismiss Notice".
 class NoticeBanner : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,11 @@ public:
     // The area the text is drawn in.
     QRect textRect() const;
     void dismiss();
+    // Has screen readers read the text: once per text while the banner shows.
+    void announce();
+    // The text leaves (the banner slides away): the same text coming back is
+    // read again.
+    void withdraw();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,6 +47,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QStringList linesFor(int width) const;
@@ -51,6 +58,7 @@ private:
 
     QString text_;
     QString flat_;  // the text with its line breaks as spaces
+    QString presented_;  // the text assistive technology was told of
     std::function<void()> dismiss_;
     RudavUzid* mark_;
     QAbstractButton* close_;

@@ -51,7 +51,92 @@ private:
     QPointer<QWidget> widget_;
 };
 
+QMargins decorationsOf(const QWidget* window) {
+    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
+    const QRect client = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QMargins own(client.left() - frame.left(), client.top() - frame.top(),
+                       frame.right() - client.right(), frame.bottom() - client.bottom());
+    return own.isNull() ? knownDecorations() : own;
+}
+
+// Keeps a window's wanted minimum (or fixed size) within the room its screen has.
+class RoomKeeper : public QObject {
+public:
+    RoomKeeper(QWidget* window, QSize size, bool fixed)
+        : QObject(window), window_(window), size_(size), fixed_(fixed) {
+        window->installEventFilter(this);
+        for (QScreen* screen : QGuiApplication::screens()) follow(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, &RoomKeeper::follow);
+    }
+    static RoomKeeper* of(QWidget* window) {
+        for (QObject* child : window->children()) {
+            if (auto* keeper = dynamic_cast<RoomKeeper*>(child)) return keeper;
+        }
+        return nullptr;
+    }
+    void set(QSize size, bool fixed) {
+        size_ = size;
+        fixed_ = fixed;
+        apply();
+    }
+    void apply() {
+        const QSize bounded = size_.boundedTo(room(window_));
+        if (fixed_) {
+            if (window_->minimumSize() != bounded || window_->maximumSize() != bounded)
+                window_->setFixedSize(bounded);
+        } else if (window_->minimumSize() != bounded) {
+            window_->setMinimumSize(bounded);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ &&
+            (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)) {
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void follow(QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &RoomKeeper::apply);
+    }
+
+    QWidget* window_;
+    QSize size_;
+    bool fixed_;
+};
+
+void keepWithin(QWidget* window, QSize size, bool fixed) {
+    if (!window) return;
+    if (RoomKeeper* keeper = RoomKeeper::of(window)) {
+        keeper->set(size, fixed);
+    } else {
+        (new RoomKeeper(window, size, fixed))->apply();
+    }
+}
+
 }  // namespace
+
+QSize room(const QWidget* window) {
+    if (!window) return {};
+    // A sheet lies over its window, on that window's screen.
+    const QWidget* placed = window->parentWidget() ? window->parentWidget()->window() : window;
+    const QScreen* screen = screenOf(placed);
+    if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize area = screen->availableGeometry().size().shrunkBy(decorationsOf(window));
+    return area.expandedTo(QSize(1, 1));
+}
+
+void setMinimumWithin(QWidget* window, QSize minimum) {
+    keepWithin(window, minimum, false);
+}
+
+void setFixedWithin(QWidget* window, QSize size) {
+    keepWithin(window, size, true);
+}
 
 QRect fitted(QRect frame, QRect available, QSize minimum) {
     if (available.isEmpty()) return frame;

@@ -21,4 +21,17 @@ void fit(QWidget* window);
 // is on screen and its decorations are known.
 void fitFirstFrame(QWidget* window);
 
+// The largest size the window's own area (decorations aside) can take on its
+// screen (a sheet: its parent's): the work area less the decorations, as the
+// window manager gave them, or gave the last fitted window.
+QSize room(const QWidget* window);
+
+// Minimum sizes given in points bow to the work area: the window's minimum is
+// `minimum` where the work area holds it, else the room there is; so is its
+// fixed size, for `setFixedWithin`. Kept up to date as the window shows, moves
+// to another screen or the work area changes; the content scrolls or
+// compacts in what is left.
+void setMinimumWithin(QWidget* window, QSize minimum);
+void setFixedWithin(QWidget* window, QSize size);
+
 }  // namespace tolvi::ScreenFit

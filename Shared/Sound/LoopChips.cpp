@@ -321,12 +321,12 @@ void LoopChips::resizeEvent(QResizeEvent* event) {
 }
 
 bool LoopChips::eventFilter(QObject* watched, QEvent* event) {
-    // A chip reached with the keyboard comes into view.
+    // A chip that takes the keyboard other than by a click (Tab, or the
+    // window coming to the front with it) comes into view.
     if (event->type() == QEvent::FocusIn) {
         auto* focus = static_cast<QFocusEvent*>(event);
         auto* target = qobject_cast<GroupChip*>(watched);
-        if (target &&
-            (focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason)) {
+        if (target && focus->reason() != Qt::MouseFocusReason) {
             const qreal left = strip_->homeOf(target) - strip_->offset();
             if (left < 0 || left + target->width() > strip_->width()) {
                 scrollTo(target->group(), true);

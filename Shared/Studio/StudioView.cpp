@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,10 +25,12 @@
 #include "Shared/Engine/ActivityRecorder.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/History/HistoryView.h"
+#include "Shared/Sound/LoopChips.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Design/CapsuleSegments.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/NoticeBanner.h"
+#include "Shared/Design/ScreenFit.h"
 #include "Shared/Design/Sheets.h"
 #include "Shared/Design/Spring.h"
 #include "Shared/Design/Symbols.h"
@@ -167,6 +170,7 @@ void StudioView::buildToolBar() {
         button->setIconSize(QSize(int(kToolIconSize), int(kToolIconSize)));
         buttons->addWidget(button);
         if (action == chooseSoundAction_) chooseSoundButton_ = button;
+        if (action == miniPlayerAction_) miniPlayerButton_ = button;
     }
     grid->addLayout(buttons, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     toolBar_->addWidget(barContent_);
@@ -177,7 +181,9 @@ void StudioView::buildToolBar() {
 
 void StudioView::buildPicker() {
     auto* grid = static_cast<QGridLayout*>(barContent_->layout());
+    bool hadFocus = false;
     if (picker_) {
+        hadFocus = picker_->isAncestorOf(QApplication::focusWidget());
         grid->removeWidget(picker_);
         delete picker_;
     }
@@ -193,6 +199,14 @@ void StudioView::buildPicker() {
     connect(picker_, &CapsuleSegments::segmentPressed, this,
             [this](int index) { setPage(StudioPages::allCases().value(index, page_)); });
     grid->addWidget(picker_, 0, 0, Qt::AlignCenter);
+    // The keyboard meets the bar as the eye reads it: the pages, then the buttons.
+    QWidget::setTabOrder(picker_->segment(picker_->count() - 1), miniPlayerButton_);
+    QWidget::setTabOrder(miniPlayerButton_, chooseSoundButton_);
+    if (hadFocus) firstFocus()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* StudioView::firstFocus() const {
+    return picker_ ? picker_->segment(picker_->selected()) : nullptr;
 }
 
 void StudioView::updateIcons() {
@@ -427,6 +441,7 @@ void StudioView::noticeChanged() {
     if (notice.isEmpty()) {
         notice_.stop();
         if (!banner_) return;
+        banner_->withdraw();
         if (bannerShown_ <= 0) {
             banner_->deleteLater();
             banner_ = nullptr;
@@ -454,9 +469,7 @@ void StudioView::noticeChanged() {
 }
 
 void StudioView::startNotice() {
-    // Qt 6.4 has no announcement: an alert on the banner is what screen readers read.
-    QAccessibleEvent alert(banner_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    banner_->announce();
     notice_.start();
 }
 
@@ -524,13 +537,24 @@ void StudioView::presentLibrary() {
     } else {
         dialog = new QDialog(window());
         dialog->setWindowModality(Qt::WindowModal);
-        dialog->setFixedSize(kLibrarySize);
+        // Smaller where the work area is; the pane then scrolls within it.
+        ScreenFit::setFixedWithin(dialog, kLibrarySize);
     }
     dialog->setWindowTitle(text("Choose a Sound"));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SoundPane(
-        model_, [this] { model_.setShowLibrary(false); }, dialog));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* pane = new SoundPane(
+        model_, [this] { model_.setShowLibrary(false); }, scroll);
+    pane->setMinimumSize(kLibrarySize);
+    scroll->setWidget(pane);
+    column->addWidget(scroll);
+    // The keyboard starts on the chosen sound, which the strip centres when it
+    // shows, rather than on the first chip, scrolled out of sight.
+    if (QWidget* chip = pane->chips()->chip(pane->chips()->current())) chip->setFocus();
     connect(dialog, &QDialog::finished, this, [this, dialog, shade] {
         if (library_ == dialog) library_ = nullptr;
         dialog->deleteLater();

@@ -103,6 +103,9 @@ public:
     QWidget* pageView() const { return pageView_; }
     SoundPane* sidePane() const { return sidePane_; }
     CapsuleSegments* pagePicker() const { return picker_; }
+    // Where the keyboard starts in a new window: the page shown, in the page
+    // picker (never a button that closes the window).
+    QWidget* firstFocus() const;
     QAction* openMiniPlayerAction() const { return miniPlayerAction_; }
     QAction* chooseSoundAction() const { return chooseSoundAction_; }
     // The tool bar's button for it, hidden while the side pane shows.
@@ -166,6 +169,7 @@ private:
     QAction* miniPlayerAction_ = nullptr;
     QAction* chooseSoundAction_ = nullptr;
     QToolButton* chooseSoundButton_ = nullptr;
+    QToolButton* miniPlayerButton_ = nullptr;
 
     QWidget* workspace_ = nullptr;
     QWidget* pageView_ = nullptr;

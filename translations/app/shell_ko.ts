@@ -75,5 +75,13 @@
         <source>Choose a Sound · Ctrl+L</source>
         <translation>사운드 선택 · Ctrl+L</translation>
     </message>
+    <message>
+        <source>Tolvi is still running</source>
+        <translation>Tolvi가 계속 실행 중이에요</translation>
+    </message>
+    <message>
+        <source>Open Tolvi again from your applications to bring its window back.</source>
+        <translation>앱 목록에서 Tolvi를 다시 열면 창이 돌아와요.</translation>
+    </message>
 </context>
 </TS>

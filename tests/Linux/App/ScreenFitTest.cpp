@@ -3,9 +3,11 @@
 // under openbox, where the studio's first frame is taller than the work area.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "Shared/Design/ScreenFit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Shots.h"
 
 using tolvi::test::runProgram;
 using vorodudov::DefaultsStore;
@@ -101,11 +104,18 @@ QList<int> numbers(const QString& text) {
 
 class ScaledDesktop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        xvfb_ =
-            std::make_unique<Program>(QString(), "Xvfb",
-                                      QStringList{"-displayfd", "1", "-screen", "0", "2560x1440x24",
-                                                  "-s", "0", "-nolisten", "tcp", "-noreset"});
+    void SetUp() override { startDesktop(QSize(2560, 1440)); }
+
+    // Xvfb of that size with openbox and a 30 px panel at the bottom.
+    void startDesktop(QSize screen) {
+        tolvi_.reset();
+        dock_.reset();
+        wm_.reset();
+        xvfb_.reset();
+        const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+        xvfb_ = std::make_unique<Program>(QString(), "Xvfb",
+                                          QStringList{"-displayfd", "1", "-screen", "0", size, "-s",
+                                                      "0", "-nolisten", "tcp", "-noreset"});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return xvfb_->process().canReadLine() || !xvfb_->process().isOpen(); }, 10000));
         display_ = ":" + QString::fromUtf8(xvfb_->process().readLine()).trimmed();
@@ -118,7 +128,8 @@ protected:
             10000));
         dock_ = std::make_unique<Program>(display_, TOLVI_DOCK_WINDOW, QStringList{"30"});
         // The window manager has taken the panel's strut off the work area.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return workArea() == QRect(0, 0, 2560, 1410); }, 10000))
+        const QRect expected(0, 0, screen.width(), screen.height() - 30);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workArea() == expected; }, 10000))
             << workArea();
     }
     void TearDown() override {
@@ -158,13 +169,49 @@ protected:
         if (extents.size() == 4) client.adjust(-extents[0], -extents[2], extents[1], extents[3]);
         return client;
     }
-    void launch() {
+    void launch(double scale = 2) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
-        env.insert("QT_SCALE_FACTOR", "2");
+        env.insert("QT_SCALE_FACTOR", QString::number(scale));
         // A bus of its own: the test desktop's may have another Tolvi on it.
         tolvi_ = std::make_unique<Program>(display_, "dbus-run-session",
                                            QStringList{"--", TOLVI_BINARY}, env);
+    }
+
+    // The minimum size the window asks of the window manager, in pixels.
+    QSize minimumHint(quint32 id) {
+        const QString hints = x("xprop", {"-id", QString::number(id), "WM_NORMAL_HINTS"});
+        const auto m = QRegularExpression("minimum size: (\\d+) by (\\d+)").match(hints);
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+    // The whole screen of the private display.
+    QImage grabScreen() {
+        xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), nullptr);
+        QImage picture;
+        if (!xcb_connection_has_error(c)) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                c,
+                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                nullptr);
+            if (reply && reply->depth == 24) {
+                picture = QImage(xcb_get_image_data(reply), screen->width_in_pixels,
+                                 screen->height_in_pixels, QImage::Format_RGB32)
+                              .copy();
+            }
+            free(reply);
+        }
+        xcb_disconnect(c);
+        return picture;
+    }
+    void clearStore() {
+        QFile::remove(DefaultsStore::standardPath());
+        DefaultsStore store(DefaultsStore::standardPath());
+        store.setText("native.language", "en");
+        vorodudov::FocusSession session;
+        session.loop = "none";
+        store.setData("native.session", session.encode());
     }
 
     QString display_;
@@ -204,6 +251,69 @@ TEST_F(ScaledDesktop, TheStudioAndARestoredMiniPlayerLieInTheWorkArea) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(frame(mini)); }, 10000))
         << frame(mini) << " in " << area;
     EXPECT_EQ(frame(mini).size(), QSize(840, 960));
+}
+
+// Laptop screens and desktops at 100 to 200 % with a panel: the studio, the
+// settings window and the library sheet lie within the work area, and where
+// their least size in points does not fit, they ask no more of the window
+// manager than the work area holds (their content scrolls).
+TEST_F(ScaledDesktop, EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale) {
+    struct Case {
+        QSize screen;
+        double scale;
+        bool shot;
+    };
+    const Case cases[] = {
+        {{1366, 768}, 1, false},    {{1366, 768}, 1.25, true}, {{1366, 768}, 1.5, false},
+        {{1366, 768}, 2, false},    {{1920, 1080}, 1, false},  {{1920, 1080}, 1.25, false},
+        {{1920, 1080}, 1.5, false}, {{1920, 1080}, 2, false},  {{1440, 900}, 1.5, true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("%1x%2-%3")
+                                 .arg(c.screen.width())
+                                 .arg(c.screen.height())
+                                 .arg(int(c.scale * 100));
+        SCOPED_TRACE(name.toStdString());
+        startDesktop(c.screen);
+        if (HasFatalFailure()) return;
+        clearStore();
+        launch(c.scale);
+        const QRect area = workArea();
+        const auto within = [&](quint32 id, const char* what) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(frame(id)); }, 10000))
+                << what << ": " << frame(id) << " in " << area;
+            const QSize least = minimumHint(id);
+            EXPECT_TRUE(least.isValid()) << what;
+            EXPECT_LE(least.height(), area.height()) << what;
+            EXPECT_LE(least.width(), area.width()) << what;
+        };
+        quint32 studio = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (studio = window("Tolvi")) != 0; }, 30000));
+        within(studio, "studio");
+        if (c.shot) tolvi::test::saveShot(grabScreen(), "screen-fit-studio-" + name);
+
+        x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
+        x("xdotool", {"key", "--clearmodifiers", "ctrl+l"});
+        quint32 library = 0;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (library = window("Choose a Sound")) != 0; }, 10000));
+        if (library) {
+            within(library, "library");
+            if (c.shot) tolvi::test::saveShot(grabScreen(), "screen-fit-library-" + name);
+            x("xdotool", {"key", "--clearmodifiers", "Escape"});
+            QTest::qWaitFor([&] { return window("Choose a Sound") == 0; }, 5000);
+        }
+
+        x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
+        x("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
+        quint32 settings = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (settings = window("Settings")) != 0; }, 10000));
+        if (settings) {
+            within(settings, "settings");
+            if (c.shot) tolvi::test::saveShot(grabScreen(), "screen-fit-settings-" + name);
+        }
+        tolvi_.reset();
+    }
 }
 
 }  // namespace

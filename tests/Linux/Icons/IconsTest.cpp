@@ -61,7 +61,9 @@ TEST(MenuBarWave, RunsFromFrameZeroWrapsAndTellsOnlyChanges) {
 
 // A viewer that shows every n-th frame gets a timer n times slower stepping n
 // frames: the beat keeps 3.2 s. A step that does not divide 64 rounds down
-// to one that does; a running beat goes on from the step's frame.
+// to one that does; a running beat goes on from the step's frame. Stepped,
+// a frame too faint to see at tray size is left out and the one before it
+// stays on show for its time too.
 TEST(MenuBarWave, AFrameStepWakesLessAndKeepsTheBeat) {
     ReduceMotionSetting motion(false);
     MenuBarWave wave;
@@ -71,37 +73,51 @@ TEST(MenuBarWave, AFrameStepWakesLessAndKeepsTheBeat) {
     wave.setFrameStep(4);
     EXPECT_EQ(wave.frame(), 4);
     EXPECT_TRUE(wave.running());
+    const QList<MenuBarWave::Masks> masks = MenuBarWave::drawFrames(wave.pictureSize());
+    const double rest = MenuBarWave::ink(masks[0]);
     const struct {
         int asked;
         int step;
-    } cases[] = {{32, 32}, {3, 2}, {64, 64}, {100, 64}, {0, 1}, {16, 16}};
+    } cases[] = {{32, 32}, {3, 2}, {64, 64}, {100, 64}, {0, 1}, {16, 16}, {8, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         wave.setFrameStep(c.asked);
         EXPECT_EQ(wave.frameStep(), c.step);
+        const QList<int> shown = wave.shownFrames();
         wave.setActive(true);
         QList<int> seen;
-        for (int i = 0; i < MenuBarWave::kFrameCount / c.step; ++i) {
+        for (int i = 0; i < shown.size(); ++i) {
             seen << *wave.frame();
             wave.advance();
         }
-        // One beat: the step's frames in order, then frame 0 again.
+        // One beat: the shown frames in order, then frame 0 again.
         EXPECT_EQ(*wave.frame(), 0);
-        EXPECT_EQ(seen.size(), MenuBarWave::kFrameCount / c.step);
-        for (int i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i * c.step);
+        EXPECT_EQ(seen, shown);
+        QList<int> onStep;
+        for (int frame = 0; frame < MenuBarWave::kFrameCount; frame += c.step) {
+            const bool faint = MenuBarWave::ink(masks[frame]) < MenuBarWave::kVisibleInk * rest;
+            if (c.step == 1 || frame == 0 || !faint) onStep << frame;
+        }
+        EXPECT_EQ(shown, onStep);
     }
-    // The timer keeps time: about one frame of 16 in 0.8 s.
+    // Every frame drawn alone holds ink; the flat line between fall and rise
+    // (frames 30 to 36) is what stepping leaves out.
+    for (int frame : {30, 32, 34}) {
+        EXPECT_LT(MenuBarWave::ink(masks[frame]), MenuBarWave::kVisibleInk * rest) << frame;
+    }
+    for (int frame : {0, 8, 16, 24, 40, 48, 56}) {
+        EXPECT_GE(MenuBarWave::ink(masks[frame]), MenuBarWave::kVisibleInk * rest) << frame;
+    }
+    // The timer keeps time: frame 16 of a 16 step after 0.8 s; with frame
+    // 32 left out, frame 16 stays for 1.6 s.
     wave.setFrameStep(16);
     wave.setActive(true);
     QElapsedTimer elapsed;
     elapsed.start();
     QTRY_VERIFY_WITH_TIMEOUT(wave.frame() == 16, 3000);
     EXPECT_GE(elapsed.elapsed(), 16 * MenuBarWave::kIntervalMs - 100);
-}
-
-// The ink of one tray picture's pixel: 0 (none) to 255.
-int inkAt(const QImage& picture, int x, int y) {
-    return qAlpha(picture.pixel(x, y));
+    QTRY_VERIFY_WITH_TIMEOUT(wave.frame() == 48, 4000);
+    EXPECT_GE(elapsed.elapsed(), 48 * MenuBarWave::kIntervalMs - 100);
 }
 
 TEST(MenuBarWave, FramesAreUprightAndFollowTheBeat) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "Core/DefaultsStore.h"
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
+#include "Linux/MiniPlayer/MiniButton.h"
 #include "tests/Linux/MiniPlayer/MiniPlayerFixture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/Shots.h"
@@ -113,6 +115,45 @@ TEST_F(MiniPlayerDesktopTest, TheFirstClickActsOnThePlayButton) {
     clickScreen(at);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->session().running(); }, 3000));
     Q_UNUSED(w);
+}
+
+// Showing takes no focus; once clicked, Tab walks through all seven buttons,
+// each shown (the pointer gone) and ringed as it holds the keyboard.
+TEST_F(MiniPlayerDesktopTest, AfterAClickTabReachesEveryButton) {
+    QWidget& w = shown({300, 340});
+    EXPECT_EQ(activeWindow(), front->winId());
+    auto* titles = child<QWidget>("titles");
+    clickScreen(titles->mapToGlobal(titles->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == w.winId(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    run("xdotool", {"mousemove", "--sync", "2", "2"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().hovering(); }, 3000));
+
+    QSet<QString> reached;
+    for (int i = 0; i < 8; ++i) {
+        run("xdotool", {"key", "Tab"});
+        QWidget* focus = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                focus = QApplication::focusWidget();
+                return focus && !reached.contains(focus->objectName()) &&
+                       qobject_cast<MiniPressable*>(focus) &&
+                       qobject_cast<MiniPressable*>(focus)->showsFocusRing();
+            },
+            3000))
+            << "after " << reached.size() << " buttons";
+        reached << focus->objectName();
+        view().finishAnimations();
+        EXPECT_GT(qobject_cast<MiniPressable*>(focus)->fade(), 0) << focus->objectName().toStdString();
+        if (reached.size() == 7) break;
+    }
+    EXPECT_EQ(reached, (QSet<QString>{"close", "openChrome", "sound", "previous", "play", "next",
+                                      "reset"}));
+    // Space presses the one with the keyboard.
+    child("play")->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(model->session().running());
+    run("xdotool", {"key", "space"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->session().running(); }, 3000));
 }
 
 TEST_F(MiniPlayerDesktopTest, DraggingTheGripStopsAtTheMinimumWithTheTopLeftFixed) {

@@ -260,7 +260,8 @@ TEST_P(TrayPicturesTest, EveryStateSendsTheMarkAndTheTrayShowsIt) {
     const int step = sni->frameStep();
     QSet<int> seen;
     QSet<int> expected;
-    for (int frame = 0; frame < MenuBarWave::kFrameCount; frame += step) expected << frame;
+    for (const int frame : wave.shownFrames()) expected << frame;
+    EXPECT_GE(expected.size(), 5) << "a wave, not a blink";
     model->start();
     ASSERT_TRUE(wave.running());
     QDeadlineTimer beat(int(MenuBarWave::kFrameCount * MenuBarWave::kIntervalMs * 1.5));
@@ -286,6 +287,41 @@ TEST_P(TrayPicturesTest, EveryStateSendsTheMarkAndTheTrayShowsIt) {
         QTest::qWait(MenuBarWave::kIntervalMs / 2);
     }
     EXPECT_EQ(seen, expected);
+
+    // What the tray shows, in timed grabs over two beats: the mark never
+    // leaves (every grab holds ink of the resting mark's order), and it moves.
+    const auto inkIn = [&](const QImage& picture) {
+        int inked = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y)
+            for (int x = icon.left(); x <= icon.right(); ++x)
+                if (picture.pixel(x, y) != empty.pixel(x, y)) ++inked;
+        return inked;
+    };
+    const int resting = inkIn(bar);
+    int faintest = resting;
+    QImage faintestGrab;
+    QSet<QByteArray> looks;
+    QDeadlineTimer twoBeats(2 * MenuBarWave::kFrameCount * MenuBarWave::kIntervalMs);
+    int grabs = 0;
+    while (!twoBeats.hasExpired()) {
+        const QImage now = grab();
+        const int inked = inkIn(now);
+        if (inked < faintest) {
+            faintest = inked;
+            faintestGrab = now.copy(icon.adjusted(-8, -4, 8, 4));
+        }
+        const QImage crop = now.copy(icon);
+        looks << QByteArray(reinterpret_cast<const char*>(crop.constBits()), crop.sizeInBytes());
+        ++grabs;
+        QTest::qWait(90);
+    }
+    EXPECT_GT(grabs, 40);
+    EXPECT_GE(faintest, resting * 2 / 5) << "the mark nearly left the tray";
+    EXPECT_GE(looks.size(), 4) << "the wave shows in the tray";
+    if (!faintestGrab.isNull()) {
+        saveShot(faintestGrab.scaled(faintestGrab.size() * 8 / scale),
+                 QStringLiteral("tray-sni-faintest-%1x").arg(scale));
+    }
 
     // Paused, a running break and Reduce Motion: the static mark.
     model->pause();

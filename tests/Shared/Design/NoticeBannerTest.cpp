@@ -127,10 +127,10 @@ TEST_F(NoticeBannerTest, LayoutLookAndDismiss) {
             QTest::mouseClick(b->dismissButton(), Qt::LeftButton);
             EXPECT_EQ(dismissed, 1);
 
-            // One static text named by the text, whose action dismisses.
+            // One alert named by the text, whose action dismisses.
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b.get());
             ASSERT_NE(a, nullptr);
-            EXPECT_EQ(a->role(), QAccessible::StaticText);
+            EXPECT_EQ(a->role(), QAccessible::AlertMessage);
             EXPECT_EQ(a->text(QAccessible::Name), text);
             EXPECT_EQ(a->childCount(), 0);
             ASSERT_NE(a->actionInterface(), nullptr);

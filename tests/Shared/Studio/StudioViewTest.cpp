@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QGraphicsEffect>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -324,7 +326,11 @@ TEST_F(StudioViewTest, TheLibraryShowsWhileAskedAndAnyCloseEndsTheAsking) {
     EXPECT_TRUE(model->showLibrary());
     QPointer<QDialog> library = view->library();
     ASSERT_TRUE(library);
-    EXPECT_EQ(library->size(), QSize(400, 620));
+    // 400 × 620, but the offscreen screen is 600 high: the sheet takes the
+    // height there is, and its pane scrolls.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().height(), 600);
+    EXPECT_EQ(library->size(), QSize(400, 600));
+    EXPECT_EQ(library->findChild<SoundPane*>()->minimumSize(), QSize(400, 620));
     EXPECT_EQ(library->windowTitle(), "Choose a Sound");
     EXPECT_EQ(library->windowModality(), Qt::WindowModal);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(library));
