@@ -368,7 +368,10 @@ TEST_F(StudioViewTest, TheLibraryBowsToALowScreen) {
     QPointer<QDialog> library = view->library();
     ASSERT_TRUE(library);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(library));
-    EXPECT_EQ(library->size(), QSize(400, 600));
+    // Its frame, decorations and all, takes the height there is.
+    EXPECT_EQ(library->width(), 400);
+    EXPECT_LE(library->frameGeometry().height(), 600);
+    EXPECT_GE(library->frameGeometry().height(), 590);
     auto* pane = library->findChild<SoundPane*>();
     EXPECT_EQ(pane->size(), QSize(400, 620));
     auto* scroll = library->findChild<QScrollArea*>();
