@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # What a screen reader hears of alerts on the desktop's accessibility bus:
 # prints the name of every object with the alert role that comes to show,
 # one line each, after a line "ready". Runs until it is ended.

@@ -120,6 +120,11 @@ TEST(MenuBarWave, AFrameStepWakesLessAndKeepsTheBeat) {
     EXPECT_GE(elapsed.elapsed(), 48 * MenuBarWave::kIntervalMs - 100);
 }
 
+// The ink of one tray picture's pixel: 0 (none) to 255.
+int inkAt(const QImage& picture, int x, int y) {
+    return qAlpha(picture.pixel(x, y));
+}
+
 TEST(MenuBarWave, FramesAreUprightAndFollowTheBeat) {
     ReduceMotionSetting motion(false);
     MenuBarWave wave;

@@ -23,7 +23,8 @@ namespace {
 class AlertListener {
 public:
     bool start() {
-        process_.setProgram(QStringLiteral("python3"));
+        // Debian's Python, where python3-gi and the Atspi bindings are.
+        process_.setProgram(QStringLiteral("/usr/bin/python3"));
         process_.setArguments({QStringLiteral(TOLVI_ATSPI_ALERTS)});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();

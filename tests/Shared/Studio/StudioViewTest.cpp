@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <qpa/qwindowsysteminterface.h>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -326,11 +329,7 @@ TEST_F(StudioViewTest, TheLibraryShowsWhileAskedAndAnyCloseEndsTheAsking) {
     EXPECT_TRUE(model->showLibrary());
     QPointer<QDialog> library = view->library();
     ASSERT_TRUE(library);
-    // 400 × 620, but the offscreen screen is 600 high: the sheet takes the
-    // height there is, and its pane scrolls.
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().height(), 600);
-    EXPECT_EQ(library->size(), QSize(400, 600));
-    EXPECT_EQ(library->findChild<SoundPane*>()->minimumSize(), QSize(400, 620));
+    EXPECT_EQ(library->size(), QSize(400, 620));
     EXPECT_EQ(library->windowTitle(), "Choose a Sound");
     EXPECT_EQ(library->windowModality(), Qt::WindowModal);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(library));
@@ -379,6 +378,37 @@ TEST_F(StudioViewTest, OnWaylandTheLibraryHangsInsideTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->showLibrary(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return library.isNull(); }));
     EXPECT_FALSE(view->findChild<QWidget*>("sheetShade"));
+}
+
+// On a screen lower than the sheet, it takes the height there is and its
+// pane scrolls; back on a taller one it has its size again.
+TEST_F(StudioViewTest, TheLibraryBowsToALowScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect before = screen->geometry();
+    const auto resize = [&](QSize size) {
+        const QRect rect(QPoint(0, 0), size);
+        QWindowSystemInterface::handleScreenGeometryChange(screen, rect, rect);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    resize(QSize(1280, 600));
+    auto view = showView();
+    model->setShowLibrary(true);
+    QPointer<QDialog> library = view->library();
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(library));
+    // Its frame, decorations and all, takes the height there is.
+    EXPECT_EQ(library->width(), 400);
+    EXPECT_LE(library->frameGeometry().height(), 600);
+    EXPECT_GE(library->frameGeometry().height(), 590);
+    auto* pane = library->findChild<SoundPane*>();
+    EXPECT_EQ(pane->size(), QSize(400, 620));
+    auto* scroll = library->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_GE(scroll->verticalScrollBar()->maximum(), 20) << "the rest is a scroll away";
+    resize(QSize(1280, 900));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return library->size() == QSize(400, 620); }));
+    model->setShowLibrary(false);
+    resize(before.size());
 }
 
 TEST_F(StudioViewTest, TheMiniPlayerButtonAsksTheShell) {
