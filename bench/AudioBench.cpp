@@ -272,13 +272,6 @@ void idleAfterPlayAndPause(benchmark::State& state, const ServerCase& which, boo
     }
     tolvi::MediaPlayerFactory factory;
     for (auto _ : state) {
-        const QUrl url = QUrl::fromLocalFile(loopFile());
-        std::unique_ptr<tolvi::LocalAudioPlayer> player =
-            music ? std::make_unique<tolvi::MediaLocalPlayer>(url) : factory.makeLocalPlayer(url);
-        if (!player) {
-            state.SkipWithError("no player for the loop");
-            return;
-        }
         auto rate = [](int milliseconds) {
             const ThreadUsage start = selfUsage();
             QElapsedTimer clock;
@@ -286,8 +279,16 @@ void idleAfterPlayAndPause(benchmark::State& state, const ServerCase& which, boo
             wait(milliseconds);
             return between(start, selfUsage(), clock.elapsed() / 1000.0);
         };
+        // Before the player is made: Qt Multimedia's starts loading at once.
         const qsizetype threadsBefore = threadUsage().size();
         const Figures before = rate(2000);
+        const QUrl url = QUrl::fromLocalFile(loopFile());
+        std::unique_ptr<tolvi::LocalAudioPlayer> player =
+            music ? std::make_unique<tolvi::MediaLocalPlayer>(url) : factory.makeLocalPlayer(url);
+        if (!player) {
+            state.SkipWithError("no player for the loop");
+            return;
+        }
         player->setNumberOfLoops(-1);
         player->play();
         wait(5000);

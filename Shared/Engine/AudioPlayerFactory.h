@@ -61,6 +61,10 @@ signals:
     void audibleChanged();
     // The file's length became known, or changed from what it was.
     void durationChanged();
+    // The sound began to move some time after play() returned (the back
+    // end had to load or start it first): where it stands is worth telling
+    // again, as the time since play() was not heard.
+    void started();
 };
 
 // The player of one remote stream (one item, at one address). It starts

@@ -194,6 +194,7 @@ MediaLocalPlayer::MediaLocalPlayer(const QUrl& file, QObject* parent)
           [this] {
               if (playing_) {
                   resumedAt_ = pipeline_.player().position();
+                  watchMotion();
                   pipeline_.player().play();
               }
           },
@@ -241,6 +242,7 @@ bool MediaLocalPlayer::play() {
         // Let go of while paused: loaded again where it stood, at once.
         released_ = false;
         pipeline_.loadAgain(failedAt_);
+        watchMotion();
         playing_ = true;
         passClock_.start();
         pipeline_.watch(true);
@@ -268,6 +270,7 @@ bool MediaLocalPlayer::play() {
         startPass();
     }
     if (!playing_) passClock_.start();
+    watchMotion();
     player.play();
     playing_ = true;
     pipeline_.watch(true);
@@ -357,16 +360,56 @@ void MediaLocalPlayer::setCurrentTime(double seconds) {
     pipeline_.moveTo(*position);
 }
 
+void MediaLocalPlayer::watchMotion() {
+    watchingMotion_ = true;
+    motionLast_ = -1;
+    driftClock_.invalidate();
+}
+
 void MediaLocalPlayer::positionMoved(qint64 position) {
     if (position > 0) passMoved_ = true;
-    if (!waiting_ || failed_ || resumedAt_ < 0 || position <= resumedAt_) return;
+    if (failed_ || released_) return;
     const QMediaPlayer& player = pipeline_.player();
     if (pipeline_.reloading() || player.playbackState() != QMediaPlayer::PlayingState) return;
-    // Loaded again and moving: the sound is heard from here.
-    qCDebug(lcAudio) << url_.fileName() << "heard again at" << position;
-    wait_.stop();
-    pipeline_.watch(true);
-    setWaiting(false);
+    if (driftClock_.isValid()) {
+        // In its first seconds the back end's position may still jump as it
+        // learns the sound server's latency: the desktop, counting on by
+        // itself, is told again when the position strays from the clock.
+        if (driftClock_.elapsed() > 3000) {
+            driftClock_.invalidate();
+        } else if (std::abs((position - driftFrom_) - driftClock_.elapsed()) > 60) {
+            driftFrom_ = position;
+            driftClock_.start();
+            post([this] { emit started(); });
+        }
+    }
+    if (!watchingMotion_) return;
+    // The sound moves once its position has gone on with the clock for a
+    // while: a sound server that has just started may play a moment, then
+    // stand still while it settles. A seek landing is a jump, a stall shows
+    // as a position behind the clock; either starts the count over.
+    const bool steady = motionLast_ >= 0 && position > motionLast_ &&
+                        position - motionLast_ < 1000 &&
+                        std::abs((position - motionFrom_) - motionClock_.elapsed()) <= 100;
+    motionLast_ = position;
+    if (!steady) {
+        motionFrom_ = position;
+        motionClock_.start();
+        return;
+    }
+    if (position - motionFrom_ < steadyMilliseconds) return;
+    watchingMotion_ = false;
+    driftFrom_ = position;
+    driftClock_.start();
+    if (waiting_) {
+        // Loaded again and moving: the sound is heard from here.
+        qCDebug(lcAudio) << url_.fileName() << "heard again at" << position;
+        wait_.stop();
+        pipeline_.watch(true);
+        setWaiting(false);
+    } else {
+        post([this] { emit started(); });
+    }
 }
 
 void MediaLocalPlayer::tryAgain() {

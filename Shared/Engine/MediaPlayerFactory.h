@@ -117,6 +117,7 @@ public:
 
 private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void watchMotion();
     void positionMoved(qint64 position);
     // `outage`: the sound output broke, as it does when the server goes away.
     void fail(bool outage);
@@ -154,6 +155,16 @@ private:
     bool waiting_ = false;
     QElapsedTimer tried_;
     qint64 resumedAt_ = -1;
+    // Started or loaded again: waiting for the position to move, and where
+    // it was last reported.
+    bool watchingMotion_ = false;
+    qint64 motionLast_ = -1;
+    qint64 motionFrom_ = 0;
+    QElapsedTimer motionClock_;
+    static constexpr qint64 steadyMilliseconds = 400;
+    // Since the sound moved: where it was then, and the clock since.
+    qint64 driftFrom_ = 0;
+    QElapsedTimer driftClock_;
     SoundServerWait wait_;
     // Paused long enough: the pipeline was let go.
     QTimer idle_;

@@ -298,13 +298,16 @@ void TolviModel::playAudio() {
                     updateNowPlaying();
                 },
                 Qt::QueuedConnection);
-            // The desktop shows the length that is heard once it is known.
-            connect(
-                made, &LocalAudioPlayer::durationChanged, this,
-                [this, made] {
-                    if (made && made == player_.get()) updateNowPlaying();
-                },
-                Qt::QueuedConnection);
+            // The desktop shows the length that is heard once it is known,
+            // and counts on from the position heard once the sound moves.
+            for (auto signal : {&LocalAudioPlayer::durationChanged, &LocalAudioPlayer::started}) {
+                connect(
+                    made, signal, this,
+                    [this, made] {
+                        if (made && made == player_.get()) updateNowPlaying();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         player_->setNumberOfLoops(loopsForever() ? -1 : 0);
         player_->setVolume(static_cast<float>(session_.volume));

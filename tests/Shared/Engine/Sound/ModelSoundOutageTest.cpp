@@ -263,7 +263,7 @@ QByteArray markedTone(double seconds) {
     return wav;
 }
 
-class MusicOutage : public ModelSoundOutage {
+class ModelSoundOutageMusic : public ModelSoundOutage {
 protected:
     QTemporaryDir bundle;
     MusicPlayers musicPlayers;
@@ -304,10 +304,16 @@ protected:
     }
 
     // How far the position the desktop reads over MPRIS is ahead of the
-    // position heard on the null sink, in seconds: the median over a second
-    // and a half of readings, each set against the last mark heard before it.
-    // None when too little was heard to tell.
-    std::optional<double> displayAhead() {
+    // position heard on the null sink, and ahead of the player's own, in
+    // seconds: medians over a second and a half of readings, each set against
+    // the last mark heard before it. None when too little was heard to tell.
+    // The recording reaches its file a little after it was played, so what
+    // is heard reads up to some 50 ms behind.
+    struct Ahead {
+        double ofHeard = 0;
+        double ofPlayer = 0;
+    };
+    std::optional<Ahead> displayAhead(const LocalAudioPlayer& player) {
         test::SinkRecorder recorder;
         recorder.setServer(server.address());
         if (!recorder.start()) return std::nullopt;
@@ -316,6 +322,7 @@ protected:
         struct Reading {
             double at;
             double position;
+            double player;
         };
         QList<Reading> readings;
         // How far the recording runs ahead of this clock: a sample reaches the
@@ -323,7 +330,7 @@ protected:
         double lead = -1e9;
         while (wall.elapsed() < 1800) {
             const double at = wall.nsecsElapsed() / 1e9;
-            readings.append({at, mpris.position()});
+            readings.append({at, mpris.position(), player.currentTime()});
             lead = std::max(lead, double(recorder.recordedSamples()) / test::SinkRecorder::rate - at);
             QTest::qWait(10);
         }
@@ -342,28 +349,40 @@ protected:
             }
             run = 0;
         }
-        QList<double> ahead;
+        QList<double> ofHeard;
+        QList<double> ofPlayer;
         for (const Reading& reading : std::as_const(readings)) {
+            ofPlayer.append(reading.position - reading.player);
             const double recorded = reading.at + lead;
             const auto after = std::upper_bound(marks.cbegin(), marks.cend(), recorded);
             if (after == marks.cbegin()) continue;
             const double sinceMark = recorded - *std::prev(after);
             if (sinceMark > 1.05) continue;
             // The mark is a whole second: the one nearest to what is shown.
-            const double heardFraction = sinceMark;
-            const double shown = reading.position - heardFraction;
-            ahead.append(shown - std::round(shown));
+            const double shown = reading.position - sinceMark;
+            ofHeard.append(shown - std::round(shown));
         }
-        if (ahead.size() < 20) return std::nullopt;
-        std::sort(ahead.begin(), ahead.end());
-        return ahead[ahead.size() / 2];
+        if (ofHeard.size() < 20) return std::nullopt;
+        const auto median = [](QList<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        return Ahead{median(ofHeard), median(ofPlayer)};
     }
 };
+
+// The desktop counts on from what the player tells it, within a report of
+// the player's position (every 0.1 s). Qt Multimedia's own position runs up to
+// a quarter of a second ahead of the sound on a server that has just started,
+// and the recording adds its own delay: the desktop is held to that, which
+// still tells a display that counted on through a silence.
+constexpr double kPlayerTolerance = 0.1;
+constexpr double kHeardTolerance = 0.3;
 
 // The server restarts while music plays: silent meanwhile and not said to
 // play, the music goes on by itself from where it fell silent once the server
 // is back, no failure is said, and the desktop reads the position heard.
-TEST_F(MusicOutage, MusicGoesOnAfterTheServerRestarts) {
+TEST_F(ModelSoundOutageMusic, MusicGoesOnAfterTheServerRestarts) {
     ASSERT_TRUE(mpris.isRegistered());
     for (const int outage : {300, 2000, 5000}) {
         SCOPED_TRACE(outage);
@@ -375,9 +394,10 @@ TEST_F(MusicOutage, MusicGoesOnAfterTheServerRestarts) {
         LocalAudioPlayer* player = model->player();
         ASSERT_TRUE(player);
         ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() > 1.5; }, 10000));
-        const auto before = displayAhead();
+        const auto before = displayAhead(*player);
         ASSERT_TRUE(before) << "the music was not heard";
-        EXPECT_LT(std::abs(*before), 0.1) << "before the outage";
+        EXPECT_LT(std::abs(before->ofHeard), kHeardTolerance) << "before the outage";
+        EXPECT_LT(std::abs(before->ofPlayer), kPlayerTolerance) << "before the outage";
 
         server.stop();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model->playing() && !center.playing; }, 1500));
@@ -391,12 +411,13 @@ TEST_F(MusicOutage, MusicGoesOnAfterTheServerRestarts) {
             << "the music did not come back; notice: " << model->notice().toStdString();
         EXPECT_TRUE(center.playing);
         EXPECT_EQ(model->player(), player);
-        const auto after = displayAhead();
-        ASSERT_TRUE(after) << "the music was not heard again";
-        EXPECT_LT(std::abs(*after), 0.1) << "after the server came back";
         // It went on from where it fell silent, not from the start.
         EXPECT_GE(player->currentTime(), stoppedAt);
-        EXPECT_LT(player->currentTime(), stoppedAt + 6.0);
+        EXPECT_LT(player->currentTime(), stoppedAt + 3.0);
+        const auto after = displayAhead(*player);
+        ASSERT_TRUE(after) << "the music was not heard again";
+        EXPECT_LT(std::abs(after->ofHeard), kHeardTolerance) << "after the server came back";
+        EXPECT_LT(std::abs(after->ofPlayer), kPlayerTolerance) << "after the server came back";
         EXPECT_TRUE(model->notice().isEmpty()) << model->notice().toStdString();
         model->pauseAudio();
         server.stop();
@@ -405,7 +426,7 @@ TEST_F(MusicOutage, MusicGoesOnAfterTheServerRestarts) {
 
 // A server that stays away while music plays: the failure is said once, and
 // a later play, with the server back, goes on where it fell silent.
-TEST_F(MusicOutage, AServerThatStaysAwayIsSaidOnceAndALaterPlayGoesOn) {
+TEST_F(ModelSoundOutageMusic, AServerThatStaysAwayIsSaidOnceAndALaterPlayGoesOn) {
     ASSERT_TRUE(server.start()) << server.logs().toStdString();
     auto model = buildMusic();
     model->playAudio();
