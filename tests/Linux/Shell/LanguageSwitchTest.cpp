@@ -11,6 +11,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/Setting.h"
 #include "Core/SettingKeys.h"
+#include "Linux/MiniPlayer/MiniPlayer.h"
 #include "Linux/MiniPlayer/MiniPlayerPanel.h"
 #include "Linux/Tray/TrayPanel.h"
 #include "Shared/Engine/TolviModel.h"
