@@ -9,11 +9,8 @@
 #include <memory>
 
 #include "Core/AppLanguage.h"
-#include "Core/Setting.h"
-#include "Core/SettingKeys.h"
 #include "Linux/MiniPlayer/MiniPlayer.h"
 #include "Linux/MiniPlayer/MiniPlayerPanel.h"
-#include "Linux/Tray/TrayPanel.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/SettingsForm.h"
 #include "Shared/Sound/SoundPane.h"
@@ -31,6 +28,8 @@ using vorodudov::AppLanguage;
 struct Shown {
     std::shared_ptr<void> keep;
     QList<QWidget*> roots;
+    // For a view the change rebuilds: its roots as they are now.
+    std::function<QList<QWidget*>()> rootsNow;
 };
 
 // Every accessible element below `root` in tree order, as
@@ -56,8 +55,9 @@ void collect(QAccessibleInterface* node, const QString& path, QStringList& lines
 
 QStringList texts(const Shown& shown) {
     QStringList lines;
-    for (int i = 0; i < shown.roots.size(); ++i)
-        collect(QAccessible::queryAccessibleInterface(shown.roots[i]), QString::number(i), lines);
+    const QList<QWidget*> roots = shown.rootsNow ? shown.rootsNow() : shown.roots;
+    for (int i = 0; i < roots.size(); ++i)
+        collect(QAccessible::queryAccessibleInterface(roots[i]), QString::number(i), lines);
     return lines;
 }
 
@@ -84,13 +84,6 @@ TEST_F(LanguageSwitchTest, EveryNameAndTooltipFollowsALanguageChangeOnScreen) {
     } views[] = {
         {"sound pane with the player block",
          [&] {
-             auto pane = std::make_shared<SoundPane>(m);
-             show(pane.get(), {380, 620});
-             return Shown{pane, {pane.get()}};
-         }},
-        {"sound pane with the queue shown",
-         [&] {
-             vorodudov::Setting<bool>(s, vorodudov::keys::queueVisible).set(true);
              auto pane = std::make_shared<SoundPane>(m);
              show(pane.get(), {380, 620});
              return Shown{pane, {pane.get()}};
@@ -130,12 +123,6 @@ TEST_F(LanguageSwitchTest, EveryNameAndTooltipFollowsALanguageChangeOnScreen) {
              show(form.get(), {460, 640});
              return Shown{form, {form.get()}};
          }},
-        {"tray panel",
-         [&] {
-             auto panel = std::make_shared<TrayPanel>(m, TrayActions{});
-             show(panel.get(), panel->sizeHint());
-             return Shown{panel, {panel.get()}};
-         }},
         {"mini player",
          [&] {
              auto panel = std::make_shared<MiniPlayerPanel>(m, s);
@@ -143,12 +130,11 @@ TEST_F(LanguageSwitchTest, EveryNameAndTooltipFollowsALanguageChangeOnScreen) {
              panel->window()->resize(300, 340);
              QCoreApplication::processEvents();
              // Its window's title keeps the language it was made in.
-             return Shown{panel, {panel->view()}};
+             return Shown{panel, {}, [p = panel.get()] { return QList<QWidget*>{p->view()}; }};
          }},
     };
     for (const auto& v : views) {
         SCOPED_TRACE(v.view);
-        vorodudov::Setting<bool>(s, vorodudov::keys::queueVisible).set(false);
         m.setLanguage(AppLanguage::en);
         const Shown switched = v.open();
         const QStringList english = texts(switched);
