@@ -52,6 +52,8 @@ TrackProgress::TrackProgress(TolviModel& model, QWidget* parent) : QWidget(paren
     connect(&model_, &TolviModel::playingChanged, this, &TrackProgress::playingChanged);
     connect(&model_, &TolviModel::soundSelectionChanged, this, &TrackProgress::refresh);
     connect(&model_, &TolviModel::catalogChanged, this, &TrackProgress::refresh);
+    connect(&model_, &TolviModel::languageChanged, this,
+            [this] { bar_->setLabel(QStringLiteral("Playback Position")); });
     playingChanged();
 }
 

@@ -205,6 +205,38 @@ TEST_F(WaylandWorkspaceTest, OnlyALastingAbsenceIsNoApplication) {
     EXPECT_EQ(switches.count(), 2);
 }
 
+TEST_F(WaylandWorkspaceTest, EachAbsenceIsTimedFromItsOwnStart) {
+    source->show(window("org.example.Editor"));
+    QSignalSpy switches(workspace.get(), &Workspace::notified);
+    // Two short absences whose sum outlasts the wait: neither is a change.
+    // A try where the machine stalled past the wait itself tells nothing.
+    constexpr int kSettleMs = 200;  // how long the workspace waits out an absence
+    const int part = kSettleMs * 6 / 10;
+    int told = 0;
+    for (int attempt = 0; attempt < 5 && told < 2; ++attempt) {
+        switches.clear();
+        QElapsedTimer first, second;
+        first.start();
+        source->show(std::nullopt);
+        QTest::qWait(part);
+        source->show(window("org.example.Editor"));
+        const qint64 firstLasted = first.elapsed();
+        second.start();
+        source->show(std::nullopt);
+        QTest::qWait(part);
+        source->show(window("org.example.Editor"));
+        const qint64 secondLasted = second.elapsed();
+        QTest::qWait(kSettleMs);
+        if (firstLasted >= kSettleMs - 20 ||
+            secondLasted >= kSettleMs - 20)
+            continue;
+        ++told;
+        EXPECT_EQ(name(), "편집기");
+        EXPECT_EQ(switches.count(), 0);
+    }
+    EXPECT_GT(told, 0) << "every try stalled past the wait";
+}
+
 TEST_F(WaylandWorkspaceTest, ASourceThatStopsSeeingTakesTheFrontWithItAtOnce) {
     WaylandScreenCapture capture(*workspace);
     WaylandScreenPermission permission(*workspace);

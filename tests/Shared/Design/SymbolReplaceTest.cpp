@@ -76,9 +76,9 @@ TEST_F(SymbolReplaceTest, TheFirstSymbolStandsAndALaterOneShrinksTheOldOutAndGro
     for (int ms = 10; ms < spring->duration(); ms += 10) {
         spring->setCurrentTime(ms);
         const qreal amount = replace.amount();
-        if (amount <= 0.05 || amount >= 0.95) continue;
+        if (amount < 0.2 || amount > 0.8) continue;
         ++between;
-        EXPECT_LT(ink(draw(replace)), 0.9 * std::max(playInk, pauseInk)) << amount;
+        EXPECT_LT(ink(draw(replace)), 0.8 * std::max(playInk, pauseInk)) << amount;
         if (amount > 0.45 && amount < 0.55) {
             EXPECT_LT(ink(draw(replace)), 0.5 * std::min(playInk, pauseInk)) << amount;
         }
