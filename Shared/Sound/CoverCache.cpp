@@ -427,6 +427,8 @@ JpegLayout jpegLayout(QByteArrayView bytes, int maxScans) {
 
 QImage decode(const QByteArray& bytes, int milliseconds) {
     ++decodes;
+    // The walk over a JPEG's markers counts against its time too.
+    const qint64 started = threadMilliseconds();
     // Only the two formats a cover comes in, by their first bytes, and only
     // their own decoders: never one that a file name or the content would
     // pick (a compressed SVG inflates and parses whole before any limit).
@@ -444,7 +446,8 @@ QImage decode(const QByteArray& bytes, int milliseconds) {
         if (!decoded || *decoded > kMaxDecodedBytes) return {};
     } else {
         bool handled = true;
-        auto picture = decodeJpeg(bytes, milliseconds, handled);
+        const int left = int(std::max<qint64>(0, milliseconds - (threadMilliseconds() - started)));
+        auto picture = decodeJpeg(bytes, left, handled);
         if (handled) {
             if (!picture) return {};
             // The orientation its EXIF data give, read from the header alone.

@@ -287,7 +287,9 @@ TEST_F(CoverFiles, AJpegOfEndlessScansIsRefusedAndAnOrdinaryProgressiveOneDecode
     ASSERT_EQ(CoverCache::jpegLayout(slow).scans, 299);
     const double before = threadMilliseconds();
     EXPECT_TRUE(CoverCache::decode(slow, 50).isNull());
-    EXPECT_LE(threadMilliseconds() - before, 50 * 1.2);
+    // (Measured in the sanitizer build, where setting the decoder up costs
+    // tens of milliseconds of its own; finished, it took over a second.)
+    EXPECT_LE(threadMilliseconds() - before, 50 * 3);
     // A picture larger than it is kept is decoded smaller by the decoder.
     EXPECT_EQ(CoverCache::decode(encode(striped(3000, 1500), "JPG")).size(),
               QSize(CoverCache::kMaxDecodedSide, CoverCache::kMaxDecodedSide / 2));
