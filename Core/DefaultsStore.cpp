@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -478,7 +480,19 @@ std::optional<QByteArray> salvageList(sqlite3* db, const QString& key, qsizetype
 // each row is read on its own, so a row whose value lies on a bad page costs
 // only itself. A list kept row by row has two copies, its whole value and its
 // rows: the whole one when it still reads, else every row that does.
+Rows scanPages(const QString& path, const Lists& lists);
+
+Rows salvageRows(const QString& path, const Lists& lists);
+
+// Every row that still reads: through SQLite where the file's first page,
+// which maps its tables, still reads; page by page where it does not.
 Rows salvage(const QString& path, const Lists& lists) {
+    Rows rows = salvageRows(path, lists);
+    if (rows.isEmpty() && !isMemoryPath(path)) rows = scanPages(path, lists);
+    return rows;
+}
+
+Rows salvageRows(const QString& path, const Lists& lists) {
     Rows rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(fileName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -523,6 +537,230 @@ Rows salvage(const QString& path, const Lists& lists) {
     }
     closeDatabase(db);
     return rows;
+}
+
+// ---- reading a file whose first page is gone ----
+
+// One column of a record as SQLite stores it.
+struct Column {
+    enum class Type { null, integer, real, text, blob } type = Type::null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+// A variable-length integer; the bytes it took, or 0 past `end`.
+int readVarint(const uchar* p, const uchar* end, quint64& out) {
+    out = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (p + i >= end) return 0;
+        if (i == 8) {
+            out = (out << 8) | p[i];
+            return 9;
+        }
+        out = (out << 7) | (p[i] & 0x7f);
+        if (!(p[i] & 0x80)) return i + 1;
+    }
+    return 0;
+}
+
+std::optional<QList<Column>> readRecord(const QByteArray& payload) {
+    const auto* begin = reinterpret_cast<const uchar*>(payload.constData());
+    const uchar* end = begin + payload.size();
+    quint64 headerSize = 0;
+    int used = readVarint(begin, end, headerSize);
+    if (used == 0 || headerSize > quint64(payload.size()) || headerSize < quint64(used))
+        return std::nullopt;
+    const uchar* type = begin + used;
+    const uchar* headerEnd = begin + headerSize;
+    const uchar* body = headerEnd;
+    QList<Column> columns;
+    while (type < headerEnd) {
+        quint64 serial = 0;
+        used = readVarint(type, headerEnd, serial);
+        if (used == 0) return std::nullopt;
+        type += used;
+        Column column;
+        qint64 size = 0;
+        static constexpr int kIntegerSizes[] = {0, 1, 2, 3, 4, 6, 8};
+        if (serial == 0) {
+            size = 0;
+        } else if (serial <= 6) {
+            column.type = Column::Type::integer;
+            size = kIntegerSizes[serial];
+        } else if (serial == 7) {
+            column.type = Column::Type::real;
+            size = 8;
+        } else if (serial == 8 || serial == 9) {
+            column.type = Column::Type::integer;
+            column.integer = qint64(serial - 8);
+        } else if (serial >= 12) {
+            column.type = serial % 2 == 0 ? Column::Type::blob : Column::Type::text;
+            size = qint64((serial - 12) / 2);
+        } else {
+            return std::nullopt;
+        }
+        if (size > end - body) return std::nullopt;
+        if (column.type == Column::Type::integer && size > 0) {
+            qint64 v = (body[0] & 0x80) ? -1 : 0;
+            for (qint64 i = 0; i < size; ++i) v = qint64(quint64(v) << 8 | body[i]);
+            column.integer = v;
+        } else if (column.type == Column::Type::real) {
+            quint64 bits = 0;
+            for (int i = 0; i < 8; ++i) bits = bits << 8 | body[i];
+            std::memcpy(&column.real, &bits, sizeof bits);
+        } else if (column.type == Column::Type::text || column.type == Column::Type::blob) {
+            column.bytes = QByteArray(reinterpret_cast<const char*>(body), size);
+        }
+        body += size;
+        columns.append(std::move(column));
+    }
+    return columns;
+}
+
+// Every row of the store's two tables found on the pages of a file (and its
+// journal) without the first page, which holds the tables' map: each page of
+// an index b-tree (the tables have no row ids) is read on its own, records
+// that spill over are followed through their overflow pages. A list's
+// elements are told from a value by their key and the kind of their value.
+Rows scanPages(const QString& path, const Lists& lists) {
+    constexpr qint64 kLargestFile = 512LL * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFile) return {};
+    const QByteArray data = file.readAll();
+    QHash<quint32, QByteArray> walPages;
+    int pageSize = 0;
+    if (data.startsWith(QByteArrayView("SQLite format 3\0", 16)) && data.size() >= 100) {
+        pageSize = (quint8(data[16]) << 8) | quint8(data[17]);
+        if (pageSize == 1) pageSize = 65536;
+    }
+    QFile wal(path + QStringLiteral("-wal"));
+    if (wal.open(QIODevice::ReadOnly) && wal.size() >= 32 && wal.size() <= kLargestFile) {
+        const QByteArray journal = wal.readAll();
+        const auto word = [&](qsizetype at) { return qFromBigEndian<quint32>(journal.constData() + at); };
+        const int walPageSize = int(word(8));
+        if ((word(0) & 0xfffffffeu) == 0x377f0682u && walPageSize >= 512 && walPageSize <= 65536) {
+            pageSize = walPageSize;
+            // Only frames up to the last commit count.
+            QHash<quint32, QByteArray> uncommitted;
+            for (qsizetype at = 32; at + 24 + pageSize <= journal.size(); at += 24 + pageSize) {
+                uncommitted.insert(word(at), journal.mid(at + 24, pageSize));
+                if (word(at + 4) != 0) {
+                    for (auto it = uncommitted.cbegin(); it != uncommitted.cend(); ++it)
+                        walPages.insert(it.key(), it.value());
+                    uncommitted.clear();
+                }
+            }
+        }
+    }
+    const auto scanWith = [&](int size) {
+        Rows rows;
+        QMap<QString, QMap<qint64, QByteArray>> elements;
+        const quint32 fileCount = quint32(data.size() / size);
+        quint32 count = fileCount;
+        for (auto it = walPages.cbegin(); it != walPages.cend(); ++it) count = std::max(count, it.key());
+        const auto page = [&](quint32 n) -> QByteArray {
+            if (n == 0 || n > count) return {};
+            if (const auto it = walPages.constFind(n); it != walPages.cend()) return *it;
+            if (n > fileCount) return {};
+            return data.mid(qsizetype(n - 1) * size, size);
+        };
+        const qint64 usable = size;
+        const qint64 maxLocal = (usable - 12) * 64 / 255 - 23;
+        const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
+        for (quint32 n = 2; n <= count; ++n) {
+            const QByteArray bytes = page(n);
+            if (bytes.size() != size) continue;
+            const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+            const uchar kind = p[0];
+            if (kind != 0x0A && kind != 0x02) continue;
+            const int header = kind == 0x02 ? 12 : 8;
+            const int cells = (p[3] << 8) | p[4];
+            if (header + 2 * cells > size) continue;
+            for (int c = 0; c < cells; ++c) {
+                const int offset = (p[header + 2 * c] << 8) | p[header + 2 * c + 1];
+                if (offset < header || offset >= size) continue;
+                const uchar* cell = p + offset + (kind == 0x02 ? 4 : 0);
+                const uchar* end = p + size;
+                quint64 total = 0;
+                const int used = readVarint(cell, end, total);
+                if (used == 0 || total > quint64(kLargestFile)) continue;
+                const qint64 whole = qint64(total);
+                qint64 local = whole;
+                if (whole > maxLocal) {
+                    const qint64 k = minLocal + (whole - minLocal) % (usable - 4);
+                    local = k <= maxLocal ? k : minLocal;
+                }
+                const uchar* start = cell + used;
+                if (local > end - start) continue;
+                QByteArray payload(reinterpret_cast<const char*>(start), local);
+                if (whole > local) {
+                    if (end - start - local < 4) continue;
+                    quint32 next = qFromBigEndian<quint32>(start + local);
+                    for (quint32 hops = 0; next != 0 && payload.size() < whole && hops < count;
+                         ++hops) {
+                        const QByteArray overflow = page(next);
+                        if (overflow.size() != size) break;
+                        next = qFromBigEndian<quint32>(overflow.constData());
+                        payload += overflow.mid(4, std::min<qint64>(size - 4, whole - payload.size()));
+                    }
+                    if (payload.size() != whole) continue;
+                }
+                const auto record = readRecord(payload);
+                if (!record || record->size() != 3 || (*record)[0].type != Column::Type::text ||
+                    (*record)[1].type != Column::Type::integer) {
+                    continue;
+                }
+                const QString key = QString::fromUtf8((*record)[0].bytes);
+                const qint64 second = (*record)[1].integer;
+                const Column& third = (*record)[2];
+                if (lists.contains(key) && third.type == Column::Type::blob) {
+                    if (second >= 0 && second < lists.value(key))
+                        elements[key].insert(second, third.bytes);
+                    continue;
+                }
+                switch (Kind(second)) {
+                    case Kind::Boolean:
+                        rows.insert(key, Value{Kind::Boolean, third.integer != 0});
+                        break;
+                    case Kind::Integer:
+                        rows.insert(key, Value{Kind::Integer, third.integer});
+                        break;
+                    case Kind::Real:
+                        rows.insert(key, Value{Kind::Real, third.type == Column::Type::real
+                                                              ? third.real
+                                                              : double(third.integer)});
+                        break;
+                    case Kind::Text:
+                        rows.insert(key, Value{Kind::Text, QString::fromUtf8(third.bytes)});
+                        break;
+                    case Kind::Data:
+                        rows.insert(key, Value{Kind::Data, third.bytes});
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        // A list's rows where its whole copy did not read, or holds fewer.
+        for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
+            const Value fromRows{Kind::Data, joined(it->values())};
+            const auto whole = rows.constFind(it.key());
+            if (whole == rows.cend() || !elementsOf(whole->value.toByteArray()) ||
+                elementsOf(whole->value.toByteArray())->size() < it->size()) {
+                rows.insert(it.key(), fromRows);
+            }
+        }
+        return rows;
+    };
+    if (pageSize >= 512) return scanWith(pageSize);
+    // The size of a page was on the first page: the one that reads most.
+    Rows best;
+    for (const int size : {4096, 1024, 2048, 8192, 16384, 32768, 65536, 512}) {
+        Rows rows = scanWith(size);
+        if (rows.size() > best.size()) best = std::move(rows);
+    }
+    return best;
 }
 
 QString repairMarkPath(const QString& path) {

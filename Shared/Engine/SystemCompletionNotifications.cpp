@@ -197,12 +197,10 @@ bool SystemCompletionNotifications::knowsServer() const {
 
 void SystemCompletionNotifications::ownerChanged(const QString& newOwner) {
     owner_ = newOwner;
-    // A new server is asked at once while an end is waiting, so its answer
-    // is in by then.
-    if (!newOwner.isEmpty() && newOwner != answeredBy_ &&
-        (!pending_.isEmpty() || !adding_.isEmpty())) {
-        askCapabilities({});
-    }
+    // A new server is asked at once, whether or not an end is waiting yet
+    // (one may be added just after): its answer is in long before the end,
+    // which is then posted on time and with the server's own sound.
+    if (!newOwner.isEmpty() && newOwner != answeredBy_) askCapabilities({});
 }
 
 void SystemCompletionNotifications::keep(Request request) {

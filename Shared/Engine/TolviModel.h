@@ -154,8 +154,11 @@ public:
     void changed();
     void syncActivity();
     // Answers "tolvi://start", "pause", "reset", "toggle" and "music"; the
-    // scheme and the command are compared exactly, anything else is ignored.
+    // scheme and the command are compared exactly, anything else is ignored,
+    // as is an address longer than `longestAddress` (no command is near that
+    // long), before any of it is read.
     void handleURL(const QString& address);
+    static constexpr qsizetype longestAddress = 2048;
 
     // Takes a finished record: replaces the one with its id in place, or goes
     // to the front; the list keeps its first 100.

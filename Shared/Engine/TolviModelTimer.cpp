@@ -109,6 +109,7 @@ void TolviModel::changed() {
 }
 
 void TolviModel::handleURL(const QString& address) {
+    if (address.size() > longestAddress) return;
     // Parsed here rather than by QUrl, which lowercases the scheme and the host
     // and decodes escapes: only the exact texts are commands.
     const qsizetype colon = address.indexOf(QLatin1Char(':'));

@@ -4,20 +4,27 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <jpeglib.h>
+
+#include <QBuffer>
 #include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
+#include <QSysInfo>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace tolvi::CoverCache {
@@ -245,6 +252,122 @@ void boxPass(QImage& image, int radius, bool alongRows) {
     }
 }
 
+// The bytes a PNG decodes to, as Qt's reader lays them out, from the size,
+// bit depth and colour type in its header; none when the header is not one.
+std::optional<qint64> pngDecodedBytes(const QByteArray& bytes) {
+    if (bytes.size() < 33 || bytes.mid(12, 4) != "IHDR") return std::nullopt;
+    const auto word = [&](int at) {
+        return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) |
+               (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+    };
+    const qint64 width = word(16);
+    const qint64 height = word(20);
+    const int depth = quint8(bytes[24]);
+    const int colour = quint8(bytes[25]);
+    const bool grey = colour == 0;
+    // Grey alone stays one channel; everything else becomes four.
+    const qint64 perPixel = grey ? (depth == 16 ? 2 : 1) : (depth == 16 ? 8 : 4);
+    return width * height * perPixel;
+}
+
+// A JPEG decode through libjpeg itself, which reports its progress through
+// every scan and every row: the decode stops where its time runs out, not
+// after its output pass. An error or the deadline leaves through longjmp,
+// so the steps that can fail hold no object with a destructor.
+struct JpegState {
+    jpeg_error_mgr error;
+    jpeg_progress_mgr progress;
+    std::jmp_buf leave;
+    qint64 deadline;
+    bool expired;
+};
+
+void leaveOnError(j_common_ptr info) {
+    std::longjmp(static_cast<JpegState*>(info->client_data)->leave, 1);
+}
+
+void noMessages(j_common_ptr, int) {}
+
+void checkTime(j_common_ptr info) {
+    auto* state = static_cast<JpegState*>(info->client_data);
+    if (threadMilliseconds() >= state->deadline) {
+        state->expired = true;
+        std::longjmp(state->leave, 1);
+    }
+}
+
+bool readJpegHeader(jpeg_decompress_struct* info, JpegState* state) {
+    if (setjmp(state->leave)) return false;
+    return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool readJpegRows(jpeg_decompress_struct* info, JpegState* state, uchar* bits,
+                  qsizetype bytesPerLine) {
+    if (setjmp(state->leave)) return false;
+    if (!jpeg_start_decompress(info)) return false;
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = bits + qsizetype(info->output_scanline) * bytesPerLine;
+        if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+// A JPEG in colour or grey, decoded to 32-bit pixels, 1/2, 1/4 or 1/8 of its
+// size when it is larger than kMaxDecodedSide; nothing for any other kind.
+std::optional<QImage> decodeJpeg(const QByteArray& bytes, int milliseconds, bool& handled) {
+    handled = true;
+    JpegState state{};
+    state.deadline = threadMilliseconds() + milliseconds;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&state.error);
+    state.error.error_exit = leaveOnError;
+    state.error.emit_message = noMessages;
+    state.progress.progress_monitor = checkTime;
+    info.client_data = &state;
+    jpeg_create_decompress(&info);
+    info.progress = &state.progress;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    std::optional<QImage> result;
+    const auto done = [&] {
+        jpeg_destroy_decompress(&info);
+        return result;
+    };
+    if (!readJpegHeader(&info, &state)) return done();
+    const qint64 width = info.image_width;
+    const qint64 height = info.image_height;
+    if (width <= 0 || height <= 0 || width * height > kMaxPixels) return done();
+    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+        info.jpeg_color_space != JCS_RGB) {
+        // CMYK and the like: Qt's own reader converts those.
+        handled = false;
+        return done();
+    }
+    info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX
+                                                                          : JCS_EXT_XRGB;
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    // The decoder's own scaling as far as it stays at least as large as
+    // kept, then the rest smoothly, as Qt's reader scales.
+    const qint64 side = std::max(width, height);
+    while (info.scale_denom < 8 && side / qint64(info.scale_denom * 2) >= kMaxDecodedSide) {
+        info.scale_denom *= 2;
+    }
+    jpeg_calc_output_dimensions(&info);
+    QImage picture(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (picture.isNull()) return done();
+    if (readJpegRows(&info, &state, picture.bits(), picture.bytesPerLine())) {
+        if (side > kMaxDecodedSide) {
+            const QSize wanted = QSize(int(width), int(height))
+                                     .scaled(kMaxDecodedSide, kMaxDecodedSide, Qt::KeepAspectRatio);
+            picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        result = std::move(picture);
+    }
+    return done();
+}
+
 }  // namespace
 
 Format formatOf(QByteArrayView bytes) {
@@ -304,6 +427,8 @@ JpegLayout jpegLayout(QByteArrayView bytes, int maxScans) {
 
 QImage decode(const QByteArray& bytes, int milliseconds) {
     ++decodes;
+    // The walk over a JPEG's markers counts against its time too.
+    const qint64 started = threadMilliseconds();
     // Only the two formats a cover comes in, by their first bytes, and only
     // their own decoders: never one that a file name or the content would
     // pick (a compressed SVG inflates and parses whole before any limit).
@@ -315,6 +440,32 @@ QImage decode(const QByteArray& bytes, int milliseconds) {
         // and so is one of endless scans.
         const JpegLayout layout = jpegLayout(bytes);
         if (!layout.complete || layout.scans > kMaxJpegScans) return {};
+    }
+    if (format == Format::png) {
+        const auto decoded = pngDecodedBytes(bytes);
+        if (!decoded || *decoded > kMaxDecodedBytes) return {};
+    } else {
+        bool handled = true;
+        const int left = int(std::max<qint64>(0, milliseconds - (threadMilliseconds() - started)));
+        auto picture = decodeJpeg(bytes, left, handled);
+        if (handled) {
+            if (!picture) return {};
+            // The orientation its EXIF data give, read from the header alone.
+            QBuffer buffer(const_cast<QByteArray*>(&bytes));
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader header(&buffer, QByteArrayLiteral("jpeg"));
+            header.setAutoDetectImageFormat(false);
+            const auto turn = header.transformation();
+            if (turn != QImageIOHandler::TransformationNone) {
+                // As Qt's reader turns it: mirrored and flipped first, then
+                // a quarter turn clockwise.
+                picture = picture->mirrored(turn & QImageIOHandler::TransformationMirror,
+                                            turn & QImageIOHandler::TransformationFlip);
+                if (turn & QImageIOHandler::TransformationRotate90)
+                    picture = picture->transformed(QTransform().rotate(90));
+            }
+            return *picture;
+        }
     }
     // A JPEG decoder takes its data in small steps, so one that works hard
     // between reads (scan after scan) is stopped soon; Qt's PNG reader wants

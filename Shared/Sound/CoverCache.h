@@ -44,6 +44,10 @@ inline constexpr qint64 kCapacity = 32 * 1024 * 1024;
 // A JPEG of more scans is refused unread: an ordinary progressive file has
 // about ten, and every scan walks the whole picture once more.
 inline constexpr int kMaxJpegScans = 300;
+// What a decoded picture may take, in bytes: the pixel limit at four bytes a
+// pixel. A PNG of 16 bits a channel decodes to twice that a pixel, so its
+// bytes are counted from the depth and channels in its header.
+inline constexpr qint64 kMaxDecodedBytes = kMaxPixels * 4;
 // A decode that has taken this much of its thread's processor time is given up.
 inline constexpr int kDecodeMilliseconds = 3000;
 // Pictures larger than this on their longer side are decoded smaller (a JPEG
@@ -65,8 +69,9 @@ JpegLayout jpegLayout(QByteArrayView bytes, int maxScans = kMaxJpegScans);
 
 // Decodes picture bytes within the limits above, on the calling thread: a
 // JPEG or a PNG by its first bytes, its size read from the header first, a
-// JPEG whole and of at most kMaxJpegScans scans, in at most `milliseconds` of
-// the thread's processor time. Null on any failure. Counts as one decode.
+// JPEG whole and of at most kMaxJpegScans scans, a PNG of at most
+// kMaxDecodedBytes decoded, stopped where `milliseconds` of the thread's
+// processor time run out. Null on any failure. Counts as one decode.
 QImage decode(const QByteArray& bytes, int milliseconds = kDecodeMilliseconds);
 
 // The picture of the file at `path` as it is kept: read, decoded, trimmed and

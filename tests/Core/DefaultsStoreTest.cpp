@@ -734,6 +734,31 @@ TEST_F(DefaultsStoreTest, AKillAtAnyStepOfTheRepairLosesNoRecord) {
     }
 }
 
+// The first page maps the file's tables; overwritten, nothing reads through
+// SQLite, yet every record is still in the bytes and is read page by page.
+TEST_F(DefaultsStoreTest, AnOverwrittenFirstPageCostsNoRecord) {
+    const QList<FocusRecord> records = history(150);
+    {
+        DefaultsStore store(path(), quick());
+        store.setData("native.records", FocusRecord::encodeList(records));
+        store.setText("native.language", "ko");
+        store.setInteger("native.breakMinutes", 15);
+    }
+    ASSERT_TRUE(overwritePage(path(), 1));
+    {
+        DefaultsStore store(path(), quick());
+        EXPECT_FALSE(store.movedAsidePath().isEmpty());
+        bool damaged = true;
+        EXPECT_EQ(storedHistory(store, &damaged), records.mid(0, 100));
+        EXPECT_FALSE(damaged);
+        EXPECT_EQ(store.text("native.language"), "ko");
+        EXPECT_EQ(store.integer("native.breakMinutes"), 15);
+    }
+    DefaultsStore again(path(), quick());
+    EXPECT_TRUE(again.movedAsidePath().isEmpty());
+    EXPECT_EQ(storedHistory(again), records.mid(0, 100));
+}
+
 // A damaged file whose list rows read at absurd positions (from 4 * 10^12
 // on) opens at once: the search for rows is bounded by the elements kept.
 TEST_F(DefaultsStoreTest, AListRowAtAnAbsurdPositionCostsNoTimeOrMemory) {

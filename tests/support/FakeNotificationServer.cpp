@@ -15,7 +15,7 @@ FakeNotificationServer::FakeNotificationServer(QStringList capabilities)
     : capabilities_(std::move(capabilities)) {}
 
 std::unique_ptr<FakeNotificationServer> FakeNotificationServer::start(QStringList capabilities,
-                                                                      bool answers) {
+                                                                      bool answers, bool queue) {
     static QAtomicInt serial;
     std::unique_ptr<FakeNotificationServer> server(
         new FakeNotificationServer(std::move(capabilities)));
@@ -28,13 +28,17 @@ std::unique_ptr<FakeNotificationServer> FakeNotificationServer::start(QStringLis
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, server->connectionName_);
     // The object first, so no call can arrive before there is someone to answer.
-    server->registered_ =
-        bus.isConnected() &&
-        bus.registerObject(kPath, server.get(), QDBusConnection::ExportAllSlots) &&
-        bus.interface()
-                ->registerService(kService, QDBusConnectionInterface::DontQueueService,
-                                  QDBusConnectionInterface::DontAllowReplacement)
-                .value() == QDBusConnectionInterface::ServiceRegistered;
+    if (bus.isConnected() &&
+        bus.registerObject(kPath, server.get(), QDBusConnection::ExportAllSlots)) {
+        const auto reply = bus.interface()->registerService(
+            kService,
+            queue ? QDBusConnectionInterface::QueueService
+                  : QDBusConnectionInterface::DontQueueService,
+            QDBusConnectionInterface::DontAllowReplacement);
+        server->registered_ =
+            reply.value() == QDBusConnectionInterface::ServiceRegistered ||
+            (queue && reply.value() == QDBusConnectionInterface::ServiceQueued);
+    }
     return server;
 }
 

@@ -37,9 +37,11 @@ public:
     // Owns its thread and its bus name; registers at once and leaves the bus
     // when destroyed. `registered()` is false when the name was taken.
     // Without `answers` it keeps every reply back from the first call on.
+    // With `queue`, a name already taken is waited for in the bus's queue,
+    // and comes to this server when its owner leaves.
     static std::unique_ptr<FakeNotificationServer> start(QStringList capabilities = {"body",
                                                                                      "sound"},
-                                                         bool answers = true);
+                                                         bool answers = true, bool queue = false);
     ~FakeNotificationServer() override;
     bool registered() const { return registered_; }
 

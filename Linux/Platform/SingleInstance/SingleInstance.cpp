@@ -5,6 +5,7 @@
 #include <QDBusReply>
 #include <QLoggingCategory>
 
+#include "Shared/Engine/TolviModel.h"
 #include "applicationadaptor.h"
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "tolvi.single-instance")
@@ -22,8 +23,9 @@ LaunchRequest LaunchRequest::fromArguments(const QStringList& arguments,
     request.startupId = SingleInstance::checkedStartupId(QString::fromLatin1(startupId));
     for (const QString& argument : arguments) {
         // Any spelling of the scheme is handed on; the model compares exactly.
+        // An address too long to be a command goes no further.
         if (argument.startsWith(QLatin1String("tolvi:"), Qt::CaseInsensitive)) {
-            request.addresses.append(argument);
+            if (argument.size() <= TolviModel::longestAddress) request.addresses.append(argument);
         } else if (request.action.isEmpty() && (argument == QLatin1String("--action=start") ||
                                                 argument == QLatin1String("--action=pause"))) {
             request.action = argument.mid(int(qstrlen("--action=")));
@@ -129,7 +131,11 @@ void SingleInstance::Activate(const QVariantMap& platformData) {
 void SingleInstance::Open(const QStringList& uris, const QVariantMap& platformData) {
     LaunchRequest request;
     request.kind = LaunchRequest::Kind::open;
-    request.addresses = uris;
+    // A caller's address too long to be a command goes no further, and is
+    // never copied or queued for the model.
+    for (const QString& uri : uris) {
+        if (uri.size() <= TolviModel::longestAddress) request.addresses.append(uri);
+    }
     request.startupId = checkedStartupId(platformData.value(startupIdKey));
     emit requested(request);
 }

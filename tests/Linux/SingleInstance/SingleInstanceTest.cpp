@@ -60,6 +60,9 @@ TEST(LaunchRequest, FromTheProcessArguments) {
         {{"--action=stop"}, Kind::activate, {}, {}},
         {{"--action=start", "tolvi://toggle"}, Kind::open, {"tolvi://toggle"}, {}},
         {{"file:///etc/passwd", "--verbose", "start"}, Kind::activate, {}, {}},
+        // An address too long to be a command is no request at all.
+        {{"tolvi://" + QString(1 << 20, 'a'), "--action=pause"}, Kind::action, {}, "pause"},
+        {{"tolvi://start?" + QString(2048 - 13, 'a')}, Kind::activate, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -153,9 +156,13 @@ TEST_F(SingleInstanceOnTheBus, CallersOnTheBusChooseOnlyAmongTheRequests) {
                     QVariant::fromValue(QVariantList{QStringLiteral("now")}), evilData}),
               QDBusMessage::ReplyMessage);
     EXPECT_EQ(call("Activate", {evilData}), QDBusMessage::ReplyMessage);
-    // A megabyte of address goes to the model as it came, and the model ignores it.
+    // A megabyte of address, and one a character too long to be a command,
+    // go no further than the call; one just short enough is handed on.
     const QString huge = "tolvi://" + QString(1 << 20, 'a');
-    EXPECT_EQ(call("Open", {QStringList{huge}, QVariantMap()}), QDBusMessage::ReplyMessage);
+    const QString tooLong = "tolvi://start?" + QString(2048 - 13, 'a');
+    const QString longest = tooLong.chopped(1);
+    EXPECT_EQ(call("Open", {QStringList{huge, tooLong, longest}, QVariantMap()}),
+              QDBusMessage::ReplyMessage);
     // Wrong argument types are refused by the bus layer.
     EXPECT_EQ(call("Open", {QStringLiteral("tolvi://start"), QVariantMap()}),
               QDBusMessage::ErrorMessage);
@@ -166,7 +173,7 @@ TEST_F(SingleInstanceOnTheBus, CallersOnTheBusChooseOnlyAmongTheRequests) {
     EXPECT_EQ(received(0).startupId, "");
     EXPECT_EQ(received(1).kind, Kind::activate);
     EXPECT_EQ(received(1).startupId, "");
-    EXPECT_EQ(received(2).addresses, QStringList{huge});
+    EXPECT_EQ(received(2).addresses, QStringList{longest});
 }
 
 TEST_F(SingleInstanceOnTheBus, AReleasedNameGoesToTheNextLaunch) {

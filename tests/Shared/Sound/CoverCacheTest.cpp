@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -7,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <ctime>
 
 #include "Shared/Sound/CoverCache.h"
 #include "tests/Shared/Sound/HostileCovers.h"
@@ -136,6 +139,25 @@ QByteArray jpegClaiming(quint16 w, quint16 h) {
     return bytes;
 }
 
+// A PNG's bytes with its header saying `w` × `h` at `depth` bits a channel
+// of colour type `colour` (0 grey, 2 RGB, 6 RGBA).
+QByteArray pngClaiming(quint32 w, quint32 h, quint8 depth, quint8 colour) {
+    QByteArray bytes = pngClaiming(w, h);
+    const qsizetype ihdr = bytes.indexOf("IHDR");
+    bytes[ihdr + 12] = char(depth);
+    bytes[ihdr + 13] = char(colour);
+    qToBigEndian(test::hostile::crc32(QByteArrayView(bytes).sliced(ihdr, 17)),
+                 bytes.data() + ihdr + 17);
+    return bytes;
+}
+
+// The processor time the calling thread has used, in milliseconds.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 class CoverFiles : public ::testing::Test {
 protected:
     void SetUp() override { CoverCache::clear(); }
@@ -257,9 +279,65 @@ TEST_F(CoverFiles, AJpegOfEndlessScansIsRefusedAndAnOrdinaryProgressiveOneDecode
 
     // No time left: given up, however ordinary the picture.
     EXPECT_TRUE(CoverCache::decode(ordinary, 0).isNull());
+    // A large picture of 299 scans, which takes far longer than its limit:
+    // stopped where the limit falls, not after the decoder's output pass.
+    const QByteArray large = test::hostile::progressiveJpeg(2000);
+    const QByteArray slow =
+        test::hostile::progressiveJpeg(2000, 299 - CoverCache::jpegLayout(large).scans);
+    ASSERT_EQ(CoverCache::jpegLayout(slow).scans, 299);
+    const double before = threadMilliseconds();
+    EXPECT_TRUE(CoverCache::decode(slow, 50).isNull());
+    // (Measured in the sanitizer build, where setting the decoder up costs
+    // tens of milliseconds of its own; finished, it took over a second.)
+    EXPECT_LE(threadMilliseconds() - before, 50 * 3);
     // A picture larger than it is kept is decoded smaller by the decoder.
     EXPECT_EQ(CoverCache::decode(encode(striped(3000, 1500), "JPG")).size(),
               QSize(CoverCache::kMaxDecodedSide, CoverCache::kMaxDecodedSide / 2));
+}
+
+// A picture's bytes are counted from its header before it is decoded: a PNG
+// of 16 bits a channel takes twice the bytes of one of 8 at the same size.
+TEST_F(CoverFiles, PngsAreDecodedWithinTheByteBudgetWhateverTheirDepth) {
+    const struct {
+        const char* name;
+        int side;
+        QImage::Format format;
+        bool decodes;
+    } real[] = {
+        {"grey, 16 bits, at the pixel limit", 4000, QImage::Format_Grayscale16, true},
+        {"RGBA, 16 bits, at half the byte budget", 2000, QImage::Format_RGBA64, true},
+        {"RGBA, 8 bits, at the pixel limit", 4000, QImage::Format_ARGB32, true},
+    };
+    for (const auto& c : real) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.side, c.side, c.format);
+        image.fill(QColor(30, 140, 90));
+        const QByteArray bytes = encode(image, "PNG");
+        image = QImage();
+        EXPECT_EQ(CoverCache::decode(bytes).isNull(), !c.decodes);
+    }
+    // Over the budget, refused from the header before anything is decoded:
+    // within the pixel limit, but not within the bytes.
+    const struct {
+        const char* name;
+        quint32 side;
+        quint8 colour;
+    } over[] = {
+        {"RGBA, 16 bits, at the pixel limit", 4000, 6},
+        {"RGB, 16 bits, just over the byte budget", 2829, 2},
+    };
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = test::hostile::flatPng16(c.side, c.colour);
+        EXPECT_LT(bytes.size(), 2 * 1024 * 1024);
+        EXPECT_LE(qint64(c.side) * c.side, CoverCache::kMaxPixels);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_TRUE(CoverCache::decode(bytes).isNull());
+        EXPECT_LT(took.elapsed(), 50);
+    }
+    // One a little smaller decodes.
+    EXPECT_EQ(CoverCache::decode(test::hostile::flatPng16(2828, 2)).size(), QSize(2828, 2828));
 }
 
 TEST_F(CoverFiles, LargePicturesAreKeptSmallAndTheCacheStaysUnderItsCapacity) {

@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QtEndian>
 #include <array>
+#include <zlib.h>
 
 // Cover files as someone else's music folder or store could hold them, made
 // at test time: a compressed SVG under a ".jpg" name and progressive JPEGs
@@ -79,6 +81,46 @@ inline QByteArray progressiveJpeg(int side, int extraScans = 0) {
     out.reserve(out.size() + qsizetype(extraScans) * scan.size() + 2);
     for (int i = 0; i < extraScans; ++i) out += scan;
     return out + "\xFF\xD9";
+}
+
+// A PNG of `side` × `side` in one flat colour at 16 bits a channel (colour
+// type 0 grey, 2 RGB, 6 RGBA), its rows deflated one at a time, so a picture
+// of hundreds of megabytes decoded is made in a few hundred kilobytes.
+inline QByteArray flatPng16(quint32 side, quint8 colour) {
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray out(4, '\0');
+        qToBigEndian(quint32(data.size()), out.data());
+        const QByteArray body = QByteArray(type, 4) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian(crc32(body), crc.data());
+        return out + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(side, header.data());
+    qToBigEndian(side, header.data() + 4);
+    header[8] = 16;
+    header[9] = char(colour);
+    const int channels = colour == 0 ? 1 : colour == 2 ? 3 : 4;
+    QByteArray row(1 + qsizetype(side) * channels * 2, '\x5a');
+    row[0] = 0;  // no filter
+    z_stream z{};
+    deflateInit(&z, 6);
+    QByteArray deflated;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (quint32 y = 0; y < side; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, flush);
+            deflated.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated) +
+           chunk("IEND", {});
 }
 
 }  // namespace tolvi::test::hostile

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "tests/support/ModelFixture.h"
@@ -280,6 +281,25 @@ TEST_F(ModelTimer, UrlCommands) {
         }
         EXPECT_EQ(model->session().running(), c.running);
         EXPECT_EQ(model->session() != before, c.changed);
+    }
+    // An address too long to be a command is refused before it is read: a
+    // megabyte of it costs next to nothing, and the longest one that may be
+    // a command still is one.
+    {
+        auto model = makeModel();
+        const QString huge = "tolvi://start?" + QString(1 << 20, 'a');
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer took;
+            took.start();
+            model->handleURL(huge);
+            EXPECT_LT(took.elapsed(), 10);
+        }
+        EXPECT_FALSE(model->session().running());
+        model->handleURL("tolvi://start?" + QString(2048 - 13, 'a'));
+        EXPECT_FALSE(model->session().running());
+        model->handleURL("tolvi://start?" + QString(2048 - 14, 'a'));
+        EXPECT_TRUE(model->session().running());
+        model->pause();
     }
     // Random noise never does anything.
     auto model = makeModel();

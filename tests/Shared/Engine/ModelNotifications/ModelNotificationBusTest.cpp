@@ -3,6 +3,7 @@
 // exactly once, by the chime or by a notification.
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -328,4 +329,36 @@ TEST_F(ModelNotificationBus, AServerReplacedOrSilentBeforeTheEndStillGetsTheChim
         EXPECT_EQ(chimes(), 1);
         EXPECT_EQ(posted(), 1);
     }
+}
+
+// A server waiting in the bus's queue for the name takes it before the end:
+// it is asked what it can do the moment it does, and the notification goes
+// to it at the end, with its sound, and no chime.
+TEST_F(ModelNotificationBus, AQueuedServerThatTakesTheNameIsAskedAtOnceAndPostedAtTheEnd) {
+    model->activityRecorder().setForeground(false);
+    model->start();
+    ASSERT_TRUE(waitFor([&] { return scheduled(); }));
+    auto waiting = FakeNotificationServer::start({"body", "sound"}, true, true);
+    ASSERT_TRUE(waiting->registered());
+    roundTrip();
+    EXPECT_FALSE(waiting->calls().contains("GetCapabilities"));
+
+    clock.set(*model->session().ends - 7.8);
+    model->tick();
+    QElapsedTimer took;
+    took.start();
+    server.reset();  // the name goes to the server in the queue
+    ASSERT_TRUE(waitFor([&] { return waiting->calls().contains("GetCapabilities"); }));
+    EXPECT_LT(took.elapsed(), 500);
+    roundTrip();
+
+    clock.set(*model->session().ends);
+    took.restart();
+    model->tick();
+    ASSERT_TRUE(waitFor([&] { return waiting->notifications().size() == 1; }));
+    EXPECT_LT(took.elapsed(), 500);
+    EXPECT_EQ(chimes(), 0);
+    EXPECT_EQ(waiting->notifications().constFirst().hints.value("sound-name").toString(),
+              SystemCompletionNotifications::soundName);
+    waiting.reset();
 }

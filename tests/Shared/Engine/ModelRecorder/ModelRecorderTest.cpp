@@ -270,7 +270,7 @@ TEST_F(ModelRecording, NoSecretShownOnScreenReachesTheStore) {
 
     store->setBoolean("native.details", true);
     auto model = launch();
-    model->adjustTime(3600);  // long enough for one reading of each screen
+    model->adjustTime(7200);  // long enough for one reading of each screen
     model->start();
     for (const Screen& screen : screens) {
         capture.setWindow(kEditor, screen.title);
