@@ -530,7 +530,9 @@ void StudioView::presentLibrary() {
         // Over the window, as a sheet: a clear cover takes the pointer from
         // the page beneath while the sheet shows.
         shade = new SheetShade(window());
-        dialog = new QDialog(shade, Qt::Widget);
+        dialog = new QDialog(shade);
+        // QDialog makes itself a window unless told otherwise after it is made.
+        dialog->setWindowFlags(Qt::Widget);
         dialog->setFixedSize(kLibrarySize.boundedTo(window()->size()));
         dialog->setAutoFillBackground(true);
         dialog->move((shade->width() - dialog->width()) / 2, 0);
@@ -564,6 +566,7 @@ void StudioView::presentLibrary() {
     library_ = dialog;
     if (shade) {
         shade->show();
+        dialog->move((shade->width() - dialog->width()) / 2, 0);
         dialog->show();
         dialog->setFocus(Qt::PopupFocusReason);
     } else {

@@ -127,7 +127,7 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
                 return front && front->name == c.name && front->isSelf == c.self;
             },
             1000))
-            << name().toStdString();
+            << this->name().toStdString();
         ASSERT_TRUE(workspace->frontApplication());
         EXPECT_EQ(workspace->frontApplication()->isSelf, c.self);
     }
