@@ -556,7 +556,8 @@ void StudioView::presentLibrary() {
     column->addWidget(scroll);
     // The keyboard starts on the chosen sound, which the strip centres when it
     // shows, rather than on the first chip, scrolled out of sight.
-    if (QWidget* chip = pane->chips()->chip(pane->chips()->current())) chip->setFocus();
+    QWidget* chip = pane->chips()->chip(pane->chips()->current());
+    if (chip) chip->setFocus();
     connect(dialog, &QDialog::finished, this, [this, dialog, shade] {
         if (library_ == dialog) library_ = nullptr;
         dialog->deleteLater();
@@ -568,7 +569,11 @@ void StudioView::presentLibrary() {
         shade->show();
         dialog->move((shade->width() - dialog->width()) / 2, 0);
         dialog->show();
-        dialog->setFocus(Qt::PopupFocusReason);
+        if (chip) {
+            chip->setFocus(Qt::PopupFocusReason);
+        } else {
+            dialog->setFocus(Qt::PopupFocusReason);
+        }
     } else {
         dialog->open();
     }
