@@ -321,12 +321,14 @@ void LoopChips::resizeEvent(QResizeEvent* event) {
 }
 
 bool LoopChips::eventFilter(QObject* watched, QEvent* event) {
-    // A chip that takes the keyboard other than by a click (Tab, or the
-    // window coming to the front with it) comes into view.
+    // A chip reached with Tab comes into view. A window coming to the front
+    // hands the keyboard to its first chip without moving the strip off the
+    // chosen one, which the strip centres as it shows.
     if (event->type() == QEvent::FocusIn) {
         auto* focus = static_cast<QFocusEvent*>(event);
         auto* target = qobject_cast<GroupChip*>(watched);
-        if (target && focus->reason() != Qt::MouseFocusReason) {
+        if (target &&
+            (focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason)) {
             const qreal left = strip_->homeOf(target) - strip_->offset();
             if (left < 0 || left + target->width() > strip_->width()) {
                 scrollTo(target->group(), true);

@@ -77,7 +77,9 @@ bool GnomeShellSource::trusted() const {
 void GnomeShellSource::followTitles(bool follow) {
     if (follow == titles_) return;
     titles_ = follow;
-    if (following_) this->follow();
+    // Asked again also while a first Follow is still on its way: its answer,
+    // made with the old wish, is then set aside.
+    if (following_ || (trusted() && tolviOwner_ == bus_.baseService())) this->follow();
 }
 
 void GnomeShellSource::ownersChanged() {

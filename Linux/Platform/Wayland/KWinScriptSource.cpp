@@ -83,8 +83,14 @@ Workspace::Reach KWinScriptSource::reach() const {
 void KWinScriptSource::followTitles(bool follow) {
     if (follow == titles_) return;
     titles_ = follow;
-    // The script follows captions or not from the start: a new one replaces it.
-    if (!kwinOwner_.isEmpty() && !failed_) load();
+    // The script always tells captions: replacing a running script each time
+    // a phase starts or ends leaves a moment in which KWin tells nothing.
+    // Captions are kept from the store here instead.
+    if (!front_) return;
+    const QString title = titles_ ? caption_ : QString();
+    if (front_->title == title) return;
+    front_->title = title;
+    emit frontChanged();
 }
 
 QString KWinScriptSource::scriptFile() const {
@@ -101,7 +107,7 @@ void KWinScriptSource::load() {
     QByteArray text = source.readAll();
     text.replace("@SERVICE@", bus_.baseService().toUtf8());
     text.replace("@PATH@", objectPath.toUtf8());
-    text.replace("@TITLES@", titles_ ? "true" : "false");
+    text.replace("@TITLES@", "true");
     text.replace("@PID@", QByteArray::number(QCoreApplication::applicationPid()));
     const quint64 load = ++loads_;
     text.replace("@LOAD@", QByteArray::number(load));
@@ -184,6 +190,7 @@ void KWinScriptSource::Activated(const QString& desktopFile, const QString& reso
         window.appId = desktopFile;
         window.wmClass = resourceClass;
         window.wmInstance = resourceName;
+        caption_ = caption;
         window.title = titles_ ? caption : QString();
         bool ok = false;
         const uint number = pid.toUInt(&ok);

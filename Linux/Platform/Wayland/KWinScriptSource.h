@@ -73,6 +73,8 @@ private:
     // Counts loads, so that the answers to an earlier one are dropped.
     quint64 loads_ = 0;
     std::optional<FrontWindow> front_;
+    // The front window's caption as KWin told it, kept while titles are not.
+    QString caption_;
 };
 
 }  // namespace tolvi

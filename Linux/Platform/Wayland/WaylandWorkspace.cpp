@@ -112,7 +112,10 @@ Workspace::Reach WaylandWorkspace::reach() const {
 std::optional<WaylandWorkspace::FrontTitle> WaylandWorkspace::frontTitle() const {
     const std::optional<FrontWindow> window = source_->front();
     if (!window || !front_) return std::nullopt;
-    return FrontTitle{front_->name, window->title};
+    // The title goes with the application whose window it is, also while a
+    // switch waits to be taken.
+    const FrontApplication app = const_cast<WaylandWorkspace*>(this)->identify(*window);
+    return FrontTitle{app.name, window->title};
 }
 
 void WaylandWorkspace::setFollowingTitles(bool follow) {

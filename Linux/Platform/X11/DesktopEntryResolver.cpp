@@ -280,16 +280,7 @@ QString DesktopEntryResolver::applicationName(const WindowIdentity& window) {
 QString DesktopEntryResolver::applicationName(const std::optional<DesktopEntry>& entry,
                                               const WindowIdentity& window) {
     if (entry && !entry->name.isEmpty()) return entry->name;
-    // Without an entry one application must keep one name on X11 and on
-    // Wayland: X11 tells a class ("Zenity", "XTerm"), Wayland an application
-    // id that is the program's own name ("zenity") or, through XWayland, the
-    // class again. A plain word is taken in lower case; an id with dots
-    // ("org.example.Notes") is a name as it stands.
-    const auto plain = [](const QString& name) {
-        return name.contains(u'.') ? name : name.toLower();
-    };
-    if (!window.gtkApplicationId.isEmpty()) return plain(window.gtkApplicationId);
-    if (!window.wmClass.isEmpty()) return plain(window.wmClass);
+    if (!window.wmClass.isEmpty()) return window.wmClass;
     return processName(window.pid);
 }
 

@@ -134,40 +134,6 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
     QCoreApplication::setApplicationName(name);
 }
 
-// An application without a desktop entry has one name whichever session it
-// ran in and however the desktop told it.
-TEST_F(WaylandWorkspaceTest, AnApplicationWithoutAnEntryHasOneNameOnX11AndWayland) {
-    struct Case {
-        const char* what;
-        WindowIdentity x11;
-        FrontWindow wayland;
-    };
-    FrontWindow kwinZenity;  // KWin: no desktop file, its resource names
-    kwinZenity.wmClass = QStringLiteral("zenity");
-    kwinZenity.wmInstance = QStringLiteral("zenity");
-    FrontWindow kwinXterm;  // KWin lowers XWayland's class
-    kwinXterm.wmClass = QStringLiteral("xterm");
-    kwinXterm.wmInstance = QStringLiteral("xterm");
-    const Case cases[] = {
-        {"zenity, an app_id", {"", "", "zenity", "Zenity", 0}, window("zenity")},
-        {"zenity on KWin", {"", "", "zenity", "Zenity", 0}, kwinZenity},
-        {"xterm through XWayland on sway: the class", {"", "", "xterm", "XTerm", 0},
-         window("XTerm")},
-        {"xterm through XWayland on KWin", {"", "", "xterm", "XTerm", 0}, kwinXterm},
-        {"an application id without an entry", {"org.example.Sketch", "", "sketch", "Sketch", 0},
-         window("org.example.Sketch")},
-    };
-    DesktopEntryResolver x11(QStringList{dir.path() + "/applications"}, QStringLiteral("C"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        source->show(c.wayland);
-        const QString onX11 = x11.applicationName(c.x11);
-        EXPECT_FALSE(onX11.isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name() == onX11; }, 1000))
-            << name().toStdString() << " against " << onX11.toStdString();
-    }
-}
-
 TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {
     WaylandScreenCapture capture(*workspace);
     QSignalSpy switches(workspace.get(), &Workspace::notified);

@@ -147,12 +147,9 @@ TEST(DesktopEntryResolver, FallsBackToTheProcessAndThenToItsNames) {
     const std::uint32_t self = std::uint32_t(::getpid());
 
     EXPECT_EQ(resolver.applicationName({"", "", "inst", "Klass", self}), "The Test");
-    // Without an entry: the application id, WM_CLASS's class (a plain word
-    // in lower case), then the process's name.
+    // Without an entry: WM_CLASS's class, then the process's name.
     DesktopEntryResolver empty(QStringList{folders.dirs[1]}, QStringLiteral("C"));
-    EXPECT_EQ(empty.applicationName({"", "", "inst", "Klass", self}), "klass");
-    EXPECT_EQ(empty.applicationName({"org.example.Klass", "", "inst", "Klass", self}),
-              "org.example.Klass");
+    EXPECT_EQ(empty.applicationName({"", "", "inst", "Klass", self}), "Klass");
     EXPECT_EQ(empty.applicationName({"", "", "", "", self}),
               DesktopEntryResolver::processName(self));
     EXPECT_FALSE(DesktopEntryResolver::processName(self).isEmpty());
