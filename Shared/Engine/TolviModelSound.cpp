@@ -298,16 +298,6 @@ void TolviModel::playAudio() {
                     updateNowPlaying();
                 },
                 Qt::QueuedConnection);
-            // The desktop shows the length that is heard once it is known,
-            // and counts on from the position heard once the sound moves.
-            for (auto signal : {&LocalAudioPlayer::durationChanged, &LocalAudioPlayer::started}) {
-                connect(
-                    made, signal, this,
-                    [this, made] {
-                        if (made && made == player_.get()) updateNowPlaying();
-                    },
-                    Qt::QueuedConnection);
-            }
         }
         player_->setNumberOfLoops(loopsForever() ? -1 : 0);
         player_->setVolume(static_cast<float>(session_.volume));
@@ -363,12 +353,6 @@ void TolviModel::prepareStream(const QUrl& address) {
         Qt::QueuedConnection);
     streamObservers_ << connect(
         which, &StreamPlayer::playedToEnd, this, [this, which] { streamPlayedToEnd(which); },
-        Qt::QueuedConnection);
-    streamObservers_ << connect(
-        which, &StreamPlayer::durationChanged, this,
-        [this, which] {
-            if (which && which == stream_.get()) updateNowPlaying();
-        },
         Qt::QueuedConnection);
     // The values at the time of subscription.
     QMetaObject::invokeMethod(
@@ -523,9 +507,8 @@ void TolviModel::updateNowPlaying() {
     info.title = track.title;
     info.artist = group.label();
     info.album = appText(QStringLiteral("Tolvi"));
-    // The length that is heard once the player has measured it (a file may
-    // be far longer than the catalog says); until then the catalog's.
-    info.duration = audioDuration();
+    // The catalog's length, not the player's measurement.
+    info.duration = track.seconds;
     info.elapsed = position;
     center->setNowPlayingInfo(info);
 
