@@ -139,18 +139,6 @@ QByteArray jpegClaiming(quint16 w, quint16 h) {
     return bytes;
 }
 
-// A PNG's bytes with its header saying `w` × `h` at `depth` bits a channel
-// of colour type `colour` (0 grey, 2 RGB, 6 RGBA).
-QByteArray pngClaiming(quint32 w, quint32 h, quint8 depth, quint8 colour) {
-    QByteArray bytes = pngClaiming(w, h);
-    const qsizetype ihdr = bytes.indexOf("IHDR");
-    bytes[ihdr + 12] = char(depth);
-    bytes[ihdr + 13] = char(colour);
-    qToBigEndian(test::hostile::crc32(QByteArrayView(bytes).sliced(ihdr, 17)),
-                 bytes.data() + ihdr + 17);
-    return bytes;
-}
-
 // The processor time the calling thread has used, in milliseconds.
 double threadMilliseconds() {
     timespec now{};
