@@ -8,8 +8,8 @@
 //    same ten seconds. The loop plays from memory as Tolvi plays the shipped
 //    loops, and through Qt Multimedia as music plays, for comparison. The
 //    goal is at most twice paplay's figures in both.
-//  - A loop played and paused: the wake-ups before it played, and how soon
-//    after the pause they are back to that figure.
+//  - A loop, and music, played and paused: the wake-ups and threads before
+//    it played, and how soon after the pause they are back to that figure.
 //  - Damaged files given to the players as the model gives them, repeating
 //    without end: what a file that cannot play costs.
 // Run it inside the headless desktop (make bench), which gives the session
@@ -263,7 +263,7 @@ BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pipewire, pipeWireStoc
 // for five seconds and paused: read over two seconds at a time (the reading's
 // own timer is one wake-up in each) until they are back to the first figure
 // (within 0.2 a second), for at most a minute.
-void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
+void idleAfterPlayAndPause(benchmark::State& state, const ServerCase& which, bool music) {
     application();
     OwnServer server(which);
     if (!server.ok()) {
@@ -272,11 +272,6 @@ void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
     }
     tolvi::MediaPlayerFactory factory;
     for (auto _ : state) {
-        auto player = factory.makeLocalPlayer(QUrl::fromLocalFile(loopFile()));
-        if (!player) {
-            state.SkipWithError("no player for the loop");
-            return;
-        }
         auto rate = [](int milliseconds) {
             const ThreadUsage start = selfUsage();
             QElapsedTimer clock;
@@ -284,7 +279,16 @@ void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
             wait(milliseconds);
             return between(start, selfUsage(), clock.elapsed() / 1000.0);
         };
+        // Before the player is made: Qt Multimedia's starts loading at once.
+        const qsizetype threadsBefore = threadUsage().size();
         const Figures before = rate(2000);
+        const QUrl url = QUrl::fromLocalFile(loopFile());
+        std::unique_ptr<tolvi::LocalAudioPlayer> player =
+            music ? std::make_unique<tolvi::MediaLocalPlayer>(url) : factory.makeLocalPlayer(url);
+        if (!player) {
+            state.SkipWithError("no player for the loop");
+            return;
+        }
         player->setNumberOfLoops(-1);
         player->play();
         wait(5000);
@@ -301,10 +305,14 @@ void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
         state.counters["first_2s_after_pause_wakeups_per_s"] = first.wakeupsPerSecond;
         state.counters["settled_wakeups_per_s"] = now.wakeupsPerSecond;
         state.counters["back_after_s"] = sincePause.elapsed() / 1000.0;
+        state.counters["threads_before_play"] = double(threadsBefore);
+        state.counters["threads_settled"] = double(threadUsage().size());
         // Once the player has let go of the server, playing again goes on
         // from memory: how soon play() returns and the sound moves on.
         auto* pcm = dynamic_cast<tolvi::PcmAudioPlayer*>(player.get());
-        const qint64 released = tolvi::PcmAudioPlayer::idleMilliseconds + 1000;
+        const qint64 released =
+            (music ? tolvi::MediaLocalPlayer::idleMilliseconds : tolvi::PcmAudioPlayer::idleMilliseconds) +
+            1000;
         if (sincePause.elapsed() < released) wait(int(released - sincePause.elapsed()));
         state.counters["connected_when_resumed"] = pcm && pcm->isConnected() ? 1 : 0;
         const double paused = player->currentTime();
@@ -320,8 +328,18 @@ void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
         player->pause();
     }
 }
+void BM_IdleAfterPlayAndPause(benchmark::State& state, ServerCase which) {
+    idleAfterPlayAndPause(state, which, false);
+}
 BENCHMARK_CAPTURE(BM_IdleAfterPlayAndPause, pulseaudio, pulseAudio)->Apply(once);
 BENCHMARK_CAPTURE(BM_IdleAfterPlayAndPause, pipewire, pipeWireStock)->Apply(once);
+
+// The same for music, whose pipeline is let go of a while after a pause.
+void BM_IdleAfterMusicPlayAndPause(benchmark::State& state, ServerCase which) {
+    idleAfterPlayAndPause(state, which, true);
+}
+BENCHMARK_CAPTURE(BM_IdleAfterMusicPlayAndPause, pulseaudio, pulseAudio)->Apply(once);
+BENCHMARK_CAPTURE(BM_IdleAfterMusicPlayAndPause, pipewire, pipeWireStock)->Apply(once);
 
 // A damaged file, repeating without end as an ambience does, for ten
 // seconds: made through the factory as the model makes it, and (for the

@@ -59,6 +59,12 @@ signals:
     // isAudible() changed while the player plays: the sound server went away,
     // or came back and the sound goes on.
     void audibleChanged();
+    // The file's length became known, or changed from what it was.
+    void durationChanged();
+    // The sound began to move some time after play() returned (the back
+    // end had to load or start it first): where it stands is worth telling
+    // again, as the time since play() was not heard.
+    void started();
 };
 
 // The player of one remote stream (one item, at one address). It starts
@@ -112,6 +118,8 @@ signals:
     // The item was ready but failed before it reached its end (for example
     // the connection broke).
     void failedToPlayToEnd();
+    // The item's length became known, or changed from what it was.
+    void durationChanged();
 };
 
 // Makes the players, so the model can be given fakes in tests.

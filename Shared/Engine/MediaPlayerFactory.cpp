@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tolvi {
 
@@ -164,6 +165,13 @@ void MediaPipeline::reload() {
     stillReloads_ = stillReloads;
 }
 
+void MediaPipeline::release(qint64 at) {
+    forgetPending();
+    watch(false);
+    player_.setSource(QUrl());
+    pending_ = at;
+}
+
 void MediaPipeline::loadAgain(qint64 at) {
     stillReloads_ = 0;
     watched_ = -1;
@@ -185,23 +193,34 @@ MediaLocalPlayer::MediaLocalPlayer(const QUrl& file, QObject* parent)
           file,
           [this] {
               if (playing_) {
+                  resumedAt_ = pipeline_.player().position();
+                  watchMotion();
                   pipeline_.player().play();
               }
           },
-          [this] { fail(); }) {
+          [this] { fail(true); }),
+      wait_([this] { tryAgain(); }, [this] { giveUp(); }) {
     QMediaPlayer& player = pipeline_.player();
     connect(&player, &QMediaPlayer::mediaStatusChanged, this,
             &MediaLocalPlayer::mediaStatusChanged);
-    connect(&player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        if (position > 0) passMoved_ = true;
+    connect(&player, &QMediaPlayer::positionChanged, this, &MediaLocalPlayer::positionMoved);
+    connect(&player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (duration <= 0 || duration == knownDuration_) return;
+        knownDuration_ = duration;
+        post([this] { emit durationChanged(); });
     });
     connect(&player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& text) {
                 qCDebug(lcAudio) << url_.fileName() << error << text;
                 if (error != QMediaPlayer::NoError) {
-                    fail();
+                    // The sound output failing is a resource error; what
+                    // cannot be decoded is not.
+                    fail(error == QMediaPlayer::ResourceError);
                 }
             });
+    idle_.setSingleShot(true);
+    idle_.setInterval(idleMilliseconds);
+    connect(&idle_, &QTimer::timeout, this, &MediaLocalPlayer::releaseIdle);
     pipeline_.load();
 }
 
@@ -212,21 +231,38 @@ MediaLocalPlayer::~MediaLocalPlayer() {
 
 bool MediaLocalPlayer::play() {
     QMediaPlayer& player = pipeline_.player();
+    idle_.stop();
+    if (playing_) {
+        // Asked again while waiting for the server: tried now, with all the
+        // patience of a new start.
+        if (waiting_) wait_.begin();
+        return true;
+    }
+    if (released_) {
+        // Let go of while paused: loaded again where it stood, at once.
+        released_ = false;
+        pipeline_.loadAgain(failedAt_);
+        watchMotion();
+        playing_ = true;
+        passClock_.start();
+        pipeline_.watch(true);
+        return true;
+    }
     if (failed_ || player.mediaStatus() == QMediaPlayer::InvalidMedia) {
         // A file that never loaded, or that holds nothing to hear, cannot
         // play; one that played until its sound output broke (the sound
-        // server went away) is loaded afresh and goes on where it stopped.
+        // server went away) is loaded afresh and goes on where it stopped,
+        // once the server takes it: not audible until then.
         if (broken_ || !loaded_) {
             failed_ = true;
             playing_ = false;
             return false;
         }
         qCDebug(lcAudio) << url_.fileName() << "loading it again after a failure";
-        failed_ = false;
-        pipeline_.loadAgain(failedAt_);
         playing_ = true;
-        passClock_.start();
-        pipeline_.watch(true);
+        waiting_ = true;
+        wait_.begin();
+        tryAgain();
         return true;
     }
     if (player.mediaStatus() == QMediaPlayer::EndOfMedia) {
@@ -234,6 +270,7 @@ bool MediaLocalPlayer::play() {
         startPass();
     }
     if (!playing_) passClock_.start();
+    watchMotion();
     player.play();
     playing_ = true;
     pipeline_.watch(true);
@@ -243,18 +280,34 @@ bool MediaLocalPlayer::play() {
 void MediaLocalPlayer::pause() {
     holdPass();
     playing_ = false;
+    waiting_ = false;
+    wait_.stop();
     pipeline_.watch(false);
-    if (!failed_) {
+    if (!failed_ && !released_) {
         pipeline_.player().pause();
     }
+    if (!released_) idle_.start();
 }
 
 void MediaLocalPlayer::stop() {
     holdPass();
     playing_ = false;
+    waiting_ = false;
+    wait_.stop();
+    idle_.stop();
     pipeline_.watch(false);
     pipeline_.forgetPending();
     pipeline_.player().stop();
+}
+
+void MediaLocalPlayer::releaseIdle() {
+    if (playing_ || released_) return;
+    // A file that failed is loaded afresh by the next play anyway.
+    if (!failed_) failedAt_ = pipeline_.position();
+    qCDebug(lcAudio) << url_.fileName() << "letting go of the pipeline at" << failedAt_;
+    failed_ = false;
+    released_ = true;
+    pipeline_.release(failedAt_);
 }
 
 void MediaLocalPlayer::startPass() {
@@ -285,17 +338,106 @@ void MediaLocalPlayer::setVolume(float volume) {
 }
 
 double MediaLocalPlayer::duration() const {
-    return std::max<qint64>(pipeline_.player().duration(), 0) / 1000.0;
+    const qint64 duration = pipeline_.player().duration();
+    return (duration > 0 ? duration : knownDuration_) / 1000.0;
 }
 
 double MediaLocalPlayer::currentTime() const {
+    // Fallen silent, or let go of: where it stood.
+    if (failed_ || released_ || (waiting_ && resumedAt_ < 0)) return failedAt_ / 1000.0;
     return pipeline_.position() / 1000.0;
 }
 
 void MediaLocalPlayer::setCurrentTime(double seconds) {
-    if (const auto position = milliseconds(seconds); position && !failed_) {
-        pipeline_.moveTo(*position);
+    const auto position = milliseconds(seconds);
+    if (!position) return;
+    if (failed_ || released_ || waiting_) {
+        // Goes on from there once it is loaded again.
+        failedAt_ = knownDuration_ > 0 ? std::min(*position, knownDuration_) : *position;
+        if (!failed_ && !released_) pipeline_.moveTo(failedAt_);
+        return;
     }
+    pipeline_.moveTo(*position);
+}
+
+void MediaLocalPlayer::watchMotion() {
+    watchingMotion_ = true;
+    motionLast_ = -1;
+    driftClock_.invalidate();
+}
+
+void MediaLocalPlayer::positionMoved(qint64 position) {
+    if (position > 0) passMoved_ = true;
+    if (failed_ || released_) return;
+    const QMediaPlayer& player = pipeline_.player();
+    if (pipeline_.reloading() || player.playbackState() != QMediaPlayer::PlayingState) return;
+    if (driftClock_.isValid()) {
+        // In its first seconds the back end's position may still jump as it
+        // learns the sound server's latency: the desktop, counting on by
+        // itself, is told again when the position strays from the clock.
+        if (driftClock_.elapsed() > 3000) {
+            driftClock_.invalidate();
+        } else if (std::abs((position - driftFrom_) - driftClock_.elapsed()) > 60) {
+            driftFrom_ = position;
+            driftClock_.start();
+            post([this] { emit started(); });
+        }
+    }
+    if (!watchingMotion_) return;
+    // The sound moves once its position has gone on with the clock for a
+    // while: a sound server that has just started may play a moment, then
+    // stand still while it settles. A seek landing is a jump, a stall shows
+    // as a position behind the clock; either starts the count over.
+    const bool steady = motionLast_ >= 0 && position > motionLast_ &&
+                        position - motionLast_ < 1000 &&
+                        std::abs((position - motionFrom_) - motionClock_.elapsed()) <= 100;
+    motionLast_ = position;
+    if (!steady) {
+        motionFrom_ = position;
+        motionClock_.start();
+        return;
+    }
+    if (position - motionFrom_ < steadyMilliseconds) return;
+    watchingMotion_ = false;
+    driftFrom_ = position;
+    driftClock_.start();
+    if (waiting_) {
+        // Loaded again and moving: the sound is heard from here.
+        qCDebug(lcAudio) << url_.fileName() << "heard again at" << position;
+        wait_.stop();
+        pipeline_.watch(true);
+        setWaiting(false);
+    } else {
+        post([this] { emit started(); });
+    }
+}
+
+void MediaLocalPlayer::tryAgain() {
+    if (!playing_ || !waiting_) return;
+    // A try under way is given a moment to load.
+    if (!failed_ && tried_.isValid() && tried_.elapsed() < 2000) return;
+    failed_ = false;
+    resumedAt_ = -1;
+    tried_.start();
+    passClock_.start();
+    pipeline_.loadAgain(failedAt_);
+}
+
+void MediaLocalPlayer::giveUp() {
+    qCWarning(lcAudio) << url_.fileName() << ": the sound server stayed away.";
+    waiting_ = false;
+    if (!failed_) {
+        // A try that never got going is let go of; the next play tries afresh.
+        failed_ = true;
+        pipeline_.forgetPending();
+        pipeline_.player().setSource(QUrl());
+    }
+    holdPass();
+    if (std::exchange(playing_, false)) post([this] { emit finished(false); });
+}
+
+void MediaLocalPlayer::setWaiting(bool waiting) {
+    if (std::exchange(waiting_, waiting) != waiting) post([this] { emit audibleChanged(); });
 }
 
 void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
@@ -303,14 +445,14 @@ void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     qCDebug(lcAudio) << url_.fileName() << status << player.playbackState() << player.position();
     if (hasData(status)) loaded_ = true;
     if (status == QMediaPlayer::InvalidMedia) {
-        fail();
+        fail(false);
     } else if (status == QMediaPlayer::EndOfMedia && playing_) {
         // Media that ends at once (a file cut short after its header, say)
         // would otherwise repeat without end and never be heard.
         if (passWasHollow()) {
             qCDebug(lcAudio) << url_.fileName() << "ends without playing";
             broken_ = true;
-            fail();
+            fail(false);
             return;
         }
         // The repeats are ours rather than the back end's: its own loop count
@@ -326,20 +468,49 @@ void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
             playing_ = false;
             repeats_ = 0;
             pipeline_.watch(false);
+            idle_.start();
             post([this] { emit finished(true); });
         }
     }
 }
 
-void MediaLocalPlayer::fail() {
-    if (failed_) {
+void MediaLocalPlayer::fail(bool outage) {
+    if (failed_ || released_) {
         return;
     }
     failed_ = true;
-    failedAt_ = pipeline_.position();
+    // While waiting, where it fell silent stands.
+    if (!waiting_) {
+        failedAt_ = pipeline_.position();
+        // Failing again where it failed before, after it was heard again,
+        // is the file's fault, not the server's: no waiting without end.
+        if (outage && outageAt_ >= 0 && std::abs(failedAt_ - outageAt_) < 1000) outage = false;
+        if (outage) outageAt_ = failedAt_;
+    }
     holdPass();
     pipeline_.forgetPending();
     pipeline_.watch(false);
+    if (playing_ && loaded_ && !broken_ && (outage || waiting_)) {
+        // It played until its sound output broke: the sound server went away
+        // (or a try while it is away failed). Silent until the server is back.
+        qCDebug(lcAudio) << url_.fileName() << "fell silent at" << failedAt_
+                         << "; waiting for the sound server";
+        // What is left of the broken pipeline is let go of meanwhile, once
+        // the back end has finished reporting its failure.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (failed_ && waiting_) pipeline_.player().setSource(QUrl());
+            },
+            Qt::QueuedConnection);
+        if (!waiting_) {
+            wait_.begin();
+            setWaiting(true);
+        }
+        return;
+    }
+    waiting_ = false;
+    wait_.stop();
     if (std::exchange(playing_, false)) {
         post([this] { emit finished(false); });
     }
@@ -368,6 +539,9 @@ MediaStreamPlayer::MediaStreamPlayer(const QUrl& address, QObject* parent)
             &MediaStreamPlayer::mediaStatusChanged);
     connect(&player, &QMediaPlayer::playbackStateChanged, this,
             &MediaStreamPlayer::updateTimeControl);
+    connect(&player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (duration > 0) post([this] { emit durationChanged(); });
+    });
     connect(&player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& text) {
                 qCDebug(lcAudio) << url_.path() << error << text;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Shared/Engine/AudioPlayerFactory.h"
+#include "Shared/Engine/SoundServerWait.h"
 
 namespace tolvi {
 
@@ -49,6 +50,9 @@ public:
     // Loads the media afresh and goes on at `at` milliseconds once it can;
     // the owner is asked to resume as after a stall.
     void loadAgain(qint64 at);
+    // Lets go of the media and all its threads; it stands at `at` milliseconds
+    // until it is loaded again.
+    void release(qint64 at);
 
 private:
     void seekableChanged(bool seekable);
@@ -78,6 +82,13 @@ private:
 // A local file through Qt Multimedia (GStreamer). The file starts loading when
 // the player is made; its state is read from the media status, because after
 // an error the playback state still says it plays.
+//
+// A file that played until its sound output broke (the sound server went
+// away) waits for the server as the loops do: not audible meanwhile, loaded
+// again once the server is back and heard from where it fell silent; when the
+// server stays away the play-through ends unsuccessfully, once. Paused for a
+// few seconds, the player lets go of its pipeline; playing again loads it
+// anew at the paused position.
 class MediaLocalPlayer final : public LocalAudioPlayer {
     Q_OBJECT
 public:
@@ -89,6 +100,7 @@ public:
     void pause() override;
     void stop() override;
     bool isPlaying() const override { return playing_; }
+    bool isAudible() const override { return playing_ && !waiting_; }
     float volume() const override { return volume_; }
     void setVolume(float volume) override;
     int numberOfLoops() const override { return loops_; }
@@ -97,9 +109,23 @@ public:
     double currentTime() const override;
     void setCurrentTime(double seconds) override;
 
+    // Whether the pipeline is held now (it is let go of a while after a pause).
+    bool holdsPipeline() const { return !released_; }
+
+    // How long a paused player keeps its pipeline.
+    static constexpr int idleMilliseconds = 5000;
+
 private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void fail();
+    void watchMotion();
+    void positionMoved(qint64 position);
+    // `outage`: the sound output broke, as it does when the server goes away.
+    void fail(bool outage);
+    // Loads the media again at where it fell silent, while waiting for the server.
+    void tryAgain();
+    void giveUp();
+    void setWaiting(bool waiting);
+    void releaseIdle();
     void post(std::function<void()> emitter);
     // A pass over the track: started, held while paused, and judged at its
     // end: one that played nothing, or two too quick in a row, fail.
@@ -116,10 +142,33 @@ private:
     bool playing_ = false;
     bool failed_ = false;
     // The media loaded once (a later failure is the sound output's), or
-    // holds nothing to hear; where it stood when it failed.
+    // holds nothing to hear; where it stood when it failed or was let go.
     bool loaded_ = false;
     bool broken_ = false;
     qint64 failedAt_ = 0;
+    // Where the last outage silenced it; none yet.
+    qint64 outageAt_ = -1;
+    // The length once the media told it, kept while the pipeline is let go.
+    qint64 knownDuration_ = 0;
+    // Playing, but not heard: waiting for the sound server, or for the media
+    // loaded again to move. The last try's clock, and where the sound went on.
+    bool waiting_ = false;
+    QElapsedTimer tried_;
+    qint64 resumedAt_ = -1;
+    // Started or loaded again: waiting for the position to move, and where
+    // it was last reported.
+    bool watchingMotion_ = false;
+    qint64 motionLast_ = -1;
+    qint64 motionFrom_ = 0;
+    QElapsedTimer motionClock_;
+    static constexpr qint64 steadyMilliseconds = 400;
+    // Since the sound moved: where it was then, and the clock since.
+    qint64 driftFrom_ = 0;
+    QElapsedTimer driftClock_;
+    SoundServerWait wait_;
+    // Paused long enough: the pipeline was let go.
+    QTimer idle_;
+    bool released_ = false;
     // Milliseconds the current pass has played, the clock of the time it
     // plays now, whether its position moved, and the quick passes in a row.
     qint64 passPlayed_ = 0;

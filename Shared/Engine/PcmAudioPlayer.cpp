@@ -394,6 +394,8 @@ PcmAudioPlayer::PcmAudioPlayer(QUrl file, WavFile sound, QObject* parent)
     });
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &PcmAudioPlayer::retryNow);
+    heard_.setInterval(20);
+    connect(&heard_, &QTimer::timeout, this, &PcmAudioPlayer::checkHeard);
 }
 
 PcmAudioPlayer::~PcmAudioPlayer() {
@@ -472,6 +474,7 @@ void PcmAudioPlayer::pause() {
     playing_ = false;
     waiting_ = false;
     boundary_.stop();
+    heard_.stop();
     stopWaiting();
     if (stream_) stream_->setCorked(true);
     idle_.start();
@@ -552,7 +555,13 @@ void PcmAudioPlayer::arm() {
     if (!playing_ || waiting_ || duration_ <= 0) return;
     const double moved = travelled();
     // The end of the pass that is heard: a repeat, or the end.
-    const double next = (std::floor(moved / duration_) + 1) * duration_;
+    double next = (std::floor(moved / duration_) + 1) * duration_;
+    if (duration_ < shortSeconds) {
+        // A short sound repeats many times a second inside the stream: we
+        // look in about once a second, at a repeat, or at the end.
+        next = (std::floor((moved + shortSeconds) / duration_) + 1) * duration_;
+        if (anchorLoops_ >= 0) next = std::min(next, (anchorLoops_ + 1.0) * duration_);
+    }
     // Not sooner than 10 ms: a clock that stands still must not make it spin.
     const double wait = std::max(0.01, next - moved);
     lastClock_ = stream_ ? stream_->clock() : 0;
@@ -605,16 +614,39 @@ void PcmAudioPlayer::connected(int generation, const QString& server) {
     if (const QString socket = socketOf(server); !socket.isEmpty()) serverSocket_ = socket;
     stopWaiting();
     if (waiting_) {
-        // Back: the sound goes on where it stopped.
+        // Back: the sound goes on where it stopped. It is heard only once the
+        // server has filled its buffer and played it out, which on a server
+        // that has just started takes a second or more: until the stream's
+        // clock moves it is not said to play, so that the position the desktop
+        // counts on from is the one heard.
         qCDebug(lcPcm) << url_.fileName() << "the sound server is back";
         anchorAt(anchorPosition_);
+        heardSince_.start();
+        heard_.start();
+    }
+}
+
+void PcmAudioPlayer::checkHeard() {
+    if (!playing_ || !waiting_ || !stream_) {
+        heard_.stop();
+        return;
+    }
+    if (stream_->clock() > anchorClock_) {
+        heard_.stop();
+        qCDebug(lcPcm) << url_.fileName() << "heard again at" << currentTime();
         setWaiting(false);
         arm();
+    } else if (heardSince_.elapsed() > stillMilliseconds) {
+        // Connected, yet nothing is played out: as good as gone.
+        heard_.stop();
+        qCDebug(lcPcm) << url_.fileName() << "the server takes no sound; connecting again";
+        lost(generation_);
     }
 }
 
 void PcmAudioPlayer::lost(int generation) {
     if (generation != generation_) return;
+    heard_.stop();
     if (stream_) anchorHere();
     if (ended_) anchorPosition_ = duration_;
     dropStream();

@@ -22,7 +22,8 @@ namespace tolvi {
 // thread is. The server holds a few seconds and asks for more once a second:
 // a playing loop wakes the process about as often as a plain command-line
 // player does, and nothing of ours runs in between but one wake-up per pass
-// of the sound (to tell of the repeat). The position is the server's clock,
+// of the sound (to tell of the repeat), at most about one a second for a
+// sound shorter than that. The position is the server's clock,
 // read when asked for. A seek moves the read position and replaces what the
 // server holds, so it is heard at once and without a gap.
 //
@@ -68,6 +69,10 @@ public:
     // how long a server that came back is given to settle.
     static constexpr int patienceMilliseconds = 10000;
     static constexpr int settleMilliseconds = 500;
+    // Sounds shorter than this are not looked in on at every repeat.
+    static constexpr double shortSeconds = 1.0;
+    // How long a stream connected again may take to play anything out.
+    static constexpr int stillMilliseconds = 3000;
 
 private:
     class Stream;
@@ -100,6 +105,8 @@ private:
     void serverFolderChanged();
     void stopWaiting();
     void setWaiting(bool waiting);
+    // Connected again: whether the sound is played out yet.
+    void checkHeard();
     // The server stayed away: the play-through ends unsuccessfully.
     void giveUp();
     void post(std::function<void()> emitter);
@@ -140,6 +147,9 @@ private:
     QElapsedTimer waitingSince_;
     int tries_ = 0;
     QTimer retry_;
+    // Connected again, until the sound is played out.
+    QTimer heard_;
+    QElapsedTimer heardSince_;
     QString serverSocket_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
 };

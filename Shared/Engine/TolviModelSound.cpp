@@ -298,6 +298,16 @@ void TolviModel::playAudio() {
                     updateNowPlaying();
                 },
                 Qt::QueuedConnection);
+            // The desktop shows the length that is heard once it is known,
+            // and counts on from the position heard once the sound moves.
+            for (auto signal : {&LocalAudioPlayer::durationChanged, &LocalAudioPlayer::started}) {
+                connect(
+                    made, signal, this,
+                    [this, made] {
+                        if (made && made == player_.get()) updateNowPlaying();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         player_->setNumberOfLoops(loopsForever() ? -1 : 0);
         player_->setVolume(static_cast<float>(session_.volume));
@@ -353,6 +363,12 @@ void TolviModel::prepareStream(const QUrl& address) {
         Qt::QueuedConnection);
     streamObservers_ << connect(
         which, &StreamPlayer::playedToEnd, this, [this, which] { streamPlayedToEnd(which); },
+        Qt::QueuedConnection);
+    streamObservers_ << connect(
+        which, &StreamPlayer::durationChanged, this,
+        [this, which] {
+            if (which && which == stream_.get()) updateNowPlaying();
+        },
         Qt::QueuedConnection);
     // The values at the time of subscription.
     QMetaObject::invokeMethod(
@@ -507,8 +523,9 @@ void TolviModel::updateNowPlaying() {
     info.title = track.title;
     info.artist = group.label();
     info.album = appText(QStringLiteral("Tolvi"));
-    // The catalog's length, not the player's measurement.
-    info.duration = track.seconds;
+    // The length that is heard once the player has measured it (a file may
+    // be far longer than the catalog says); until then the catalog's.
+    info.duration = audioDuration();
     info.elapsed = position;
     center->setNowPlayingInfo(info);
 

@@ -46,6 +46,9 @@ public:
         return QTest::qWaitFor([&] { return QFileInfo(path()).size() > 0; }, 5000);
     }
 
+    // How many samples have reached the recording so far.
+    qint64 recordedSamples() const { return QFileInfo(path()).size() / 2; }
+
     // Stops recording and gives every sample recorded.
     QList<qint16> stop() {
         // parec writes out what it holds when interrupted.

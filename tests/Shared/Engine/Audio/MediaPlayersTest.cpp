@@ -197,6 +197,38 @@ TEST_P(LocalPlayerTest, pauseKeepsThePositionAndPlayResumesFromIt) {
     EXPECT_GE(lowest, 2.95);
 }
 
+// A player paused for a while lets go of its stream on the sound server (and
+// Qt Multimedia's of its whole pipeline), keeping its position and length;
+// playing again goes on from there and is on the server again.
+TEST_P(LocalPlayerTest, pausedPlayerLetsGoOfTheServerAndResumesWhereItStood) {
+    auto track = player(QStringLiteral("long.wav"), 6.0);
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->play());
+    ASSERT_TRUE(waitFor([&] { return track->currentTime() >= 1.0 && hasSoundStream(); }));
+    track->pause();
+    QTest::qWait(100);
+    const double paused = track->currentTime();
+    ASSERT_TRUE(waitFor([&] { return !hasSoundStream(); },
+                        MediaLocalPlayer::idleMilliseconds + 3000))
+        << "still on the server after a pause";
+    if (auto* media = dynamic_cast<MediaLocalPlayer*>(track.get())) {
+        EXPECT_FALSE(media->holdsPipeline());
+    }
+    EXPECT_NEAR(track->currentTime(), paused, 0.03);
+    EXPECT_NEAR(track->duration(), 6.0, 0.05);
+
+    ASSERT_TRUE(track->play());
+    EXPECT_TRUE(track->isAudible());
+    double lowest = 99;
+    ASSERT_TRUE(waitFor([&] {
+        lowest = std::min(lowest, track->currentTime());
+        return track->currentTime() > paused + 0.5;
+    }));
+    EXPECT_GE(lowest, paused - 0.05);
+    EXPECT_TRUE(hasSoundStream());
+    track->pause();
+}
+
 // Qt Multimedia's player on some sound servers stops taking a stream's data
 // after a seek; its loop seeks at every repeat, so over many repeats one of
 // them stalls. The loop must keep repeating: a stalled stream is opened anew
@@ -226,6 +258,39 @@ TEST_F(MediaPlayersTest, shortMediaLoopKeepsRepeatingForLong) {
     EXPECT_GE(restarts, 8);
     EXPECT_LT(longestWait, 6000);
     EXPECT_TRUE(player.isPlaying());
+}
+
+// A very short loop repeats inside the server's stream: this process is
+// told of its repeats about once a second, not at every one of its 25 passes
+// a second, and a count of repeats still ends where it should.
+TEST_F(MediaPlayersTest, veryShortLoopRepeatsInsideTheStream) {
+    auto loop = localPlayer(writeFile(QStringLiteral("tick.wav"), toneWav(0.04)));
+    ASSERT_NE(loop, nullptr);
+    QSignalSpy repeated(loop.get(), &LocalAudioPlayer::repeated);
+    QSignalSpy finished(loop.get(), &LocalAudioPlayer::finished);
+    loop->setNumberOfLoops(-1);
+    ASSERT_TRUE(loop->play());
+    ASSERT_TRUE(waitFor([&] { return !repeated.isEmpty(); }));
+    repeated.clear();
+    QTest::qWait(3000);
+    EXPECT_GE(repeated.count(), 2);
+    EXPECT_LE(repeated.count(), 4);
+    EXPECT_TRUE(loop->isAudible());
+    EXPECT_TRUE(hasSoundStream());
+    const double position = loop->currentTime();
+    EXPECT_GE(position, 0.0);
+    EXPECT_LE(position, 0.04);
+    EXPECT_TRUE(finished.isEmpty());
+
+    // 60 more passes: about 2.4 seconds, then the end, told once.
+    loop->setNumberOfLoops(60);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(finished.wait(6000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_NEAR(clock.elapsed() / 1000.0, 2.44, 0.5);
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 1);
 }
 
 // With no sound server to play on, sound from memory is never said to be

@@ -88,8 +88,8 @@ TEST_F(ModelNowPlaying, PublishesTheCurrentTrack) {
         players = {};
         resetCenter();
         store->setBoolean("native.repeatOne", c.repeatOne);
-        // The player's measured length differs from the catalog's.
-        players.localDuration = 999;
+        // The player has not measured the length yet: the catalog's stands in.
+        players.localDuration = 0;
         auto model = build(c.loop, c.track);
         if (c.position) {
             model->playAudio();
@@ -131,13 +131,13 @@ TEST_F(ModelNowPlaying, SoundOffClearsTheDisplayAndKeepsTheCommands) {
 }
 
 TEST_F(ModelNowPlaying, AStreamIsShownPlayingOnlyOnceAudible) {
-    players.streamDuration = 151;  // the catalog says 110
     auto model = build("lofi", "lofi_2");
     model->playAudio();
     settle();
     ASSERT_TRUE(center.info);
     EXPECT_EQ(center.info->trackID, "lofi_2");
     EXPECT_FALSE(center.playing);
+    // Not measured yet: the catalog's length.
     EXPECT_EQ(center.info->duration, 110);
 
     players.stream()->time = 5;
@@ -145,8 +145,34 @@ TEST_F(ModelNowPlaying, AStreamIsShownPlayingOnlyOnceAudible) {
     settle();
     EXPECT_TRUE(center.playing);
     EXPECT_EQ(center.info->elapsed, 5);
+}
+
+// The length shown is the one heard once the player has measured it, for a
+// file far longer than the catalog says and for a stream, and the display is
+// told as soon as it is known.
+TEST_F(ModelNowPlaying, TheMeasuredLengthIsShownOnceKnown) {
+    auto model = build("lofi", "lofi_1");
+    model->playAudio();
+    test::FakeLocalPlayer* player = players.local();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(center.info);
+    EXPECT_EQ(center.info->duration, 100);
+    player->durationValue = 7200;
+    player->time = 3600;
+    emit player->durationChanged();
+    settle();
+    EXPECT_EQ(center.info->duration, 7200);
+    EXPECT_EQ(center.info->elapsed, 3600);
+
+    model->selectGroup(SoundGroup::lofi, QStringLiteral("lofi_2"));
+    settle();
+    test::FakeStreamPlayer* stream = players.stream();
+    ASSERT_TRUE(stream);
     EXPECT_EQ(center.info->duration, 110);
-    EXPECT_EQ(model->audioDuration(), 151);
+    stream->durationValue = 151;
+    emit stream->durationChanged();
+    settle();
+    EXPECT_EQ(center.info->duration, 151);
 }
 
 // A repeat moves the position back to the start without any call of the
