@@ -369,6 +369,10 @@ void MediaLocalPlayer::watchMotion() {
 void MediaLocalPlayer::positionMoved(qint64 position) {
     if (position > 0) passMoved_ = true;
     if (failed_ || released_) return;
+    if (waiting_) {
+        qCDebug(lcAudio) << url_.fileName() << "moves to" << position << "while waiting";
+        if (std::exchange(triedAt_, position) != position) tried_.start();
+    }
     const QMediaPlayer& player = pipeline_.player();
     if (pipeline_.reloading() || player.playbackState() != QMediaPlayer::PlayingState) return;
     if (driftClock_.isValid()) {
@@ -414,8 +418,12 @@ void MediaLocalPlayer::positionMoved(qint64 position) {
 
 void MediaLocalPlayer::tryAgain() {
     if (!playing_ || !waiting_) return;
-    // A try under way is given a moment to load.
-    if (!failed_ && tried_.isValid() && tried_.elapsed() < 2000) return;
+    // A try under way is left alone while it shows life: a server that has
+    // just started may take seconds to load it and play it out, and loading
+    // it again meanwhile would only start that over. One that stands still
+    // as long as a stall is loaded again.
+    if (!failed_ && tried_.isValid() && tried_.elapsed() < stallMilliseconds) return;
+    qCDebug(lcAudio) << url_.fileName() << "trying again at" << failedAt_;
     failed_ = false;
     resumedAt_ = -1;
     tried_.start();
@@ -444,6 +452,8 @@ void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     QMediaPlayer& player = pipeline_.player();
     qCDebug(lcAudio) << url_.fileName() << status << player.playbackState() << player.position();
     if (hasData(status)) loaded_ = true;
+    // A try that loads is under way.
+    if (waiting_ && !failed_ && tried_.isValid()) tried_.start();
     if (status == QMediaPlayer::InvalidMedia) {
         fail(false);
     } else if (status == QMediaPlayer::EndOfMedia && playing_) {

@@ -151,9 +151,12 @@ private:
     // The length once the media told it, kept while the pipeline is let go.
     qint64 knownDuration_ = 0;
     // Playing, but not heard: waiting for the sound server, or for the media
-    // loaded again to move. The last try's clock, and where the sound went on.
+    // loaded again to move. The clock since the try under way last showed
+    // life (loaded further or moved), where it last stood, and where the
+    // sound went on.
     bool waiting_ = false;
     QElapsedTimer tried_;
+    qint64 triedAt_ = -1;
     qint64 resumedAt_ = -1;
     // Started or loaded again: waiting for the position to move, and where
     // it was last reported.

@@ -313,6 +313,8 @@ protected:
         double ofHeard = 0;
         double ofPlayer = 0;
     };
+    // What was recorded when too little was heard to tell.
+    QString unheard;
     std::optional<Ahead> displayAhead(const LocalAudioPlayer& player) {
         test::SinkRecorder recorder;
         recorder.setServer(server.address());
@@ -362,7 +364,17 @@ protected:
             const double shown = reading.position - sinceMark;
             ofHeard.append(shown - std::round(shown));
         }
-        if (ofHeard.size() < 20) return std::nullopt;
+        if (ofHeard.size() < 20) {
+            unheard = QStringLiteral("%1 s recorded, %2 of it sound, %3 marks, %4 of %5 readings "
+                                     "placed")
+                          .arg(double(samples.size()) / test::SinkRecorder::rate)
+                          .arg(double(test::SinkRecorder::heard(samples).size()) /
+                               test::SinkRecorder::rate)
+                          .arg(marks.size())
+                          .arg(ofHeard.size())
+                          .arg(readings.size());
+            return std::nullopt;
+        }
         const auto median = [](QList<double> values) {
             std::sort(values.begin(), values.end());
             return values[values.size() / 2];
@@ -395,7 +407,7 @@ TEST_F(ModelSoundOutageMusic, MusicGoesOnAfterTheServerRestarts) {
         ASSERT_TRUE(player);
         ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() > 1.5; }, 10000));
         const auto before = displayAhead(*player);
-        ASSERT_TRUE(before) << "the music was not heard";
+        ASSERT_TRUE(before) << "the music was not heard: " << unheard.toStdString();
         EXPECT_LT(std::abs(before->ofHeard), kHeardTolerance) << "before the outage";
         EXPECT_LT(std::abs(before->ofPlayer), kPlayerTolerance) << "before the outage";
 
@@ -415,7 +427,7 @@ TEST_F(ModelSoundOutageMusic, MusicGoesOnAfterTheServerRestarts) {
         EXPECT_GE(player->currentTime(), stoppedAt);
         EXPECT_LT(player->currentTime(), stoppedAt + 3.0);
         const auto after = displayAhead(*player);
-        ASSERT_TRUE(after) << "the music was not heard again";
+        ASSERT_TRUE(after) << "the music was not heard again: " << unheard.toStdString();
         EXPECT_LT(std::abs(after->ofHeard), kHeardTolerance) << "after the server came back";
         EXPECT_LT(std::abs(after->ofPlayer), kPlayerTolerance) << "after the server came back";
         EXPECT_TRUE(model->notice().isEmpty()) << model->notice().toStdString();
