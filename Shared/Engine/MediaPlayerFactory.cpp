@@ -375,17 +375,15 @@ void MediaLocalPlayer::positionMoved(qint64 position) {
     }
     const QMediaPlayer& player = pipeline_.player();
     if (pipeline_.reloading() || player.playbackState() != QMediaPlayer::PlayingState) return;
-    if (driftClock_.isValid()) {
-        // In its first seconds the back end's position may still jump as it
-        // learns the sound server's latency: the desktop, counting on by
-        // itself, is told again when the position strays from the clock.
-        if (driftClock_.elapsed() > 3000) {
-            driftClock_.invalidate();
-        } else if (std::abs((position - driftFrom_) - driftClock_.elapsed()) > 60) {
-            driftFrom_ = position;
-            driftClock_.start();
-            post([this] { emit started(); });
-        }
+    if (driftClock_.isValid() &&
+        std::abs((position - driftFrom_) - driftClock_.elapsed()) > driftMilliseconds) {
+        // The desktop counts on by itself from what it was told: it is told
+        // again when the sound strays from the clock, as it does while the
+        // back end still learns the server's latency, and on a busy server
+        // that falls behind.
+        driftFrom_ = position;
+        driftClock_.start();
+        post([this] { emit started(); });
     }
     if (!watchingMotion_) return;
     // The sound moves once its position has gone on with the clock for a

@@ -165,9 +165,11 @@ private:
     qint64 motionFrom_ = 0;
     QElapsedTimer motionClock_;
     static constexpr qint64 steadyMilliseconds = 400;
-    // Since the sound moved: where it was then, and the clock since.
+    // Since the sound moved, or the desktop was last told where it stands:
+    // where it was then, and the clock since; how far the two may part.
     qint64 driftFrom_ = 0;
     QElapsedTimer driftClock_;
+    static constexpr qint64 driftMilliseconds = 80;
     SoundServerWait wait_;
     // Paused long enough: the pipeline was let go.
     QTimer idle_;
