@@ -262,6 +262,13 @@ bool MediaLocalPlayer::play() {
         playing_ = true;
         waiting_ = true;
         wait_.begin();
+        if (std::exchange(leftLoading_, false)) {
+            // The last try still loads: it goes on from where it fell silent
+            // once it has loaded, as it would have before.
+            failed_ = false;
+            tried_.start();
+            return true;
+        }
         tryAgain();
         return true;
     }
@@ -419,8 +426,15 @@ void MediaLocalPlayer::tryAgain() {
     // A try under way is left alone while it shows life: a server that has
     // just started may take seconds to load it and play it out, and loading
     // it again meanwhile would only start that over. One that stands still
-    // as long as a stall is loaded again.
-    if (!failed_ && tried_.isValid() && tried_.elapsed() < stallMilliseconds) return;
+    // as long as a stall is loaded again, unless it is still loading: a sound
+    // server that does not answer a new stream (PipeWire in its first moments)
+    // keeps the pipeline waiting for it, and letting go of the pipeline then
+    // would hold up this thread for as long.
+    if (!failed_ && tried_.isValid() &&
+        (tried_.elapsed() < stallMilliseconds ||
+         pipeline_.player().mediaStatus() == QMediaPlayer::LoadingMedia)) {
+        return;
+    }
     qCDebug(lcAudio) << url_.fileName() << "trying again at" << failedAt_;
     failed_ = false;
     resumedAt_ = -1;
@@ -433,10 +447,16 @@ void MediaLocalPlayer::giveUp() {
     qCWarning(lcAudio) << url_.fileName() << ": the sound server stayed away.";
     waiting_ = false;
     if (!failed_) {
-        // A try that never got going is let go of; the next play tries afresh.
+        // A try that never got going is let go of; the next play tries
+        // afresh. One still loading is let go of once it has loaded (see
+        // tryAgain()), or goes on if played again meanwhile.
         failed_ = true;
-        pipeline_.forgetPending();
-        pipeline_.player().setSource(QUrl());
+        if (pipeline_.player().mediaStatus() == QMediaPlayer::LoadingMedia) {
+            leftLoading_ = true;
+        } else {
+            pipeline_.forgetPending();
+            pipeline_.player().setSource(QUrl());
+        }
     }
     holdPass();
     if (std::exchange(playing_, false)) post([this] { emit finished(false); });
@@ -450,6 +470,19 @@ void MediaLocalPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     QMediaPlayer& player = pipeline_.player();
     qCDebug(lcAudio) << url_.fileName() << status << player.playbackState() << player.position();
     if (hasData(status)) loaded_ = true;
+    if (leftLoading_ && status != QMediaPlayer::LoadingMedia) {
+        // The try given up on has finished loading: let go of, after the back
+        // end has finished reporting.
+        leftLoading_ = false;
+        pipeline_.forgetPending();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (failed_ && !playing_) pipeline_.player().setSource(QUrl());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // A try that loads is under way.
     if (waiting_ && !failed_ && tried_.isValid()) tried_.start();
     if (status == QMediaPlayer::InvalidMedia) {

@@ -157,6 +157,8 @@ private:
     bool waiting_ = false;
     QElapsedTimer tried_;
     qint64 triedAt_ = -1;
+    // Given up on while it still loaded: let go of once loaded.
+    bool leftLoading_ = false;
     qint64 resumedAt_ = -1;
     // Started or loaded again: waiting for the position to move, and where
     // it was last reported.
