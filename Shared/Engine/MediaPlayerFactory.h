@@ -171,7 +171,7 @@ private:
     // where it was then, and the clock since; how far the two may part.
     qint64 driftFrom_ = 0;
     QElapsedTimer driftClock_;
-    static constexpr qint64 driftMilliseconds = 80;
+    static constexpr qint64 driftMilliseconds = 50;
     SoundServerWait wait_;
     // Paused long enough: the pipeline was let go.
     QTimer idle_;

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <cmath>
 #include <functional>
 
 #include "Shared/Engine/MediaPlayerFactory.h"
@@ -258,6 +260,66 @@ TEST_F(MediaPlayersTest, shortMediaLoopKeepsRepeatingForLong) {
     EXPECT_GE(restarts, 8);
     EXPECT_LT(longestWait, 6000);
     EXPECT_TRUE(player.isPlaying());
+}
+
+// A silent 16-bit mono WAV file of 8 kHz lasting `seconds`, its sound left
+// as a hole in the file: long files cost no disk.
+QUrl silentWav(const QString& path, double seconds) {
+    const auto dataSize = qint64(std::llround(seconds * 8000)) * 2;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    QByteArray header = toneWav(0);
+    qToLittleEndian<quint32>(quint32(36 + dataSize), header.data() + 4);
+    qToLittleEndian<quint16>(1, header.data() + 22);
+    qToLittleEndian<quint32>(8000, header.data() + 24);
+    qToLittleEndian<quint32>(16000, header.data() + 28);
+    qToLittleEndian<quint16>(2, header.data() + 32);
+    qToLittleEndian<quint32>(quint32(dataSize), header.data() + 40);
+    file.write(header);
+    file.resize(44 + dataSize);
+    return QUrl::fromLocalFile(path);
+}
+
+// Whatever a file's length, the player tells the length heard once it knows
+// it and a position inside it that moves on: a 40 ms and a 1 s loop played
+// from memory, a 20 s file, and a 2-hour one beyond what is held in memory.
+TEST_F(MediaPlayersTest, lengthAndPositionAreTheOnesHeardForShortAndLongFiles) {
+    struct Case {
+        double seconds;
+        bool fromMemory;
+    };
+    for (const Case c : {Case{0.04, true}, Case{1.0, true}, Case{20.0, true}, Case{7200.0, false}}) {
+        SCOPED_TRACE(c.seconds);
+        const QUrl url = silentWav(dir.filePath(QStringLiteral("%1.wav").arg(c.seconds)), c.seconds);
+        auto track = localPlayer(url);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(dynamic_cast<PcmAudioPlayer*>(track.get()) != nullptr, c.fromMemory);
+        track->setNumberOfLoops(-1);
+        ASSERT_TRUE(track->play());
+        ASSERT_TRUE(waitFor([&] { return std::abs(track->duration() - c.seconds) < 0.01; }))
+            << track->duration();
+        // Watched for a second and a half at least, until it has moved (Qt
+        // Multimedia knows the length before the sound is played out).
+        const double moved = std::min(0.5, c.seconds / 2);
+        double highest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while ((clock.elapsed() < 1500 || highest <= moved) && clock.elapsed() < 8000) {
+            const double position = track->currentTime();
+            EXPECT_GE(position, 0.0);
+            EXPECT_LE(position, c.seconds + 0.001);
+            highest = std::max(highest, position);
+            QTest::qWait(20);
+        }
+        EXPECT_GT(highest, moved);
+        if (c.seconds > 3600) {
+            // Its second hour is reached and told as such.
+            track->setCurrentTime(5400);
+            EXPECT_TRUE(waitFor([&] { return std::abs(track->currentTime() - 5400.5) < 0.6; }))
+                << track->currentTime();
+        }
+        track->stop();
+    }
 }
 
 // A very short loop repeats inside the server's stream: this process is
