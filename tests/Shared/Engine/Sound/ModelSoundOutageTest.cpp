@@ -365,14 +365,33 @@ protected:
             ofHeard.append(shown - std::round(shown));
         }
         if (ofHeard.size() < 20) {
+            // The quiet runs of 2 ms or more, in ms, and the loudest sample:
+            // tells marks cut short from sound without any.
+            QStringList quiet;
+            int loudest = 0;
+            qsizetype still = 0;
+            for (const qint16 sample : samples) {
+                loudest = std::max(loudest, std::abs(int(sample)));
+                if (std::abs(int(sample)) <= 30) {
+                    ++still;
+                    continue;
+                }
+                if (still >= test::SinkRecorder::rate / 500 && quiet.size() < 8) {
+                    quiet << QString::number(1000.0 * double(still) / test::SinkRecorder::rate,
+                                             'f', 1);
+                }
+                still = 0;
+            }
             unheard = QStringLiteral("%1 s recorded, %2 of it sound, %3 marks, %4 of %5 readings "
-                                     "placed")
+                                     "placed; quiet runs (ms): %6; loudest %7")
                           .arg(double(samples.size()) / test::SinkRecorder::rate)
                           .arg(double(test::SinkRecorder::heard(samples).size()) /
                                test::SinkRecorder::rate)
                           .arg(marks.size())
                           .arg(ofHeard.size())
-                          .arg(readings.size());
+                          .arg(readings.size())
+                          .arg(quiet.join(QLatin1Char(' ')))
+                          .arg(loudest);
             return std::nullopt;
         }
         const auto median = [](QList<double> values) {
