@@ -2,14 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 
 namespace tolvi {
 
@@ -23,6 +26,10 @@ namespace {
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
 // How long quitting waits for KWin to take the script out.
 constexpr int kUnloadTimeoutMs = 2000;
+// How often, and how far apart, a load is asked again while KWin still
+// holds a script of ours it was told to unload.
+constexpr int kLoadAttempts = 20;
+constexpr int kLoadRetryMs = 100;
 
 QDBusMessage scripting(const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(
@@ -45,9 +52,65 @@ void whenAnswered(QDBusConnection& bus, const QDBusMessage& message, QObject* co
 
 }  // namespace
 
+// The object the script calls, on the source's own thread: a call from
+// anyone but KWin costs that thread alone, and what KWin tells is passed on
+// to the source.
+class KWinScriptGate : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.tolvi.Tolvi.KWinFrontWindow")
+public:
+    void setKWinOwner(const QString& owner) {
+        QMutexLocker lock(&mutex_);
+        kwinOwner_ = owner;
+    }
+    void setKeptAbove(const QString& title) {
+        QMutexLocker lock(&mutex_);
+        keptAbove_ = title;
+    }
+
+public slots:
+    // From the script: the active window, or empty texts when none is.
+    Q_SCRIPTABLE void Activated(const QString& desktopFile, const QString& resourceClass,
+                                const QString& resourceName, const QString& caption,
+                                const QString& pid, const QString& load) {
+        if (!fromKWin()) return;
+        emit activated(desktopFile, resourceClass, resourceName, caption, pid, load);
+    }
+    // From the script, for each window of this process it shows: whether it
+    // is to be kept above others.
+    Q_SCRIPTABLE bool KeepAbove(const QString& caption) {
+        if (!fromKWin()) return false;
+        QMutexLocker lock(&mutex_);
+        return !keptAbove_.isEmpty() && caption == keptAbove_;
+    }
+
+signals:
+    void activated(const QString& desktopFile, const QString& resourceClass,
+                   const QString& resourceName, const QString& caption, const QString& pid,
+                   const QString& load);
+
+private:
+    // Only KWin speaks for its windows.
+    bool fromKWin() const {
+        if (!calledFromDBus()) return false;
+        QMutexLocker lock(&mutex_);
+        return !kwinOwner_.isEmpty() && message().service() == kwinOwner_;
+    }
+
+    mutable QMutex mutex_;
+    QString kwinOwner_;
+    QString keptAbove_;
+};
+
 KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, QObject* parent)
     : FrontWindowSource(parent), bus_(std::move(session)), pluginName_(std::move(pluginName)) {
-    registered_ = bus_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    gate_ = new KWinScriptGate;
+    gate_->moveToThread(&gateThread_);
+    connect(&gateThread_, &QThread::finished, gate_, &QObject::deleteLater);
+    connect(gate_, &KWinScriptGate::activated, this, &KWinScriptSource::activated);
+    gateThread_.setObjectName(QStringLiteral("KWin script calls"));
+    gateThread_.start();
+    registered_ = bus_.registerObject(objectPath, gate_, QDBusConnection::ExportScriptableSlots);
     if (!registered_) {
         failed(QStringLiteral("the path is taken"));
         return;
@@ -59,7 +122,7 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, 
                 // KWin started again: the script went with the old one.
                 loaded_ = false;
                 script_.reset();
-                kwinOwner_.clear();
+                setKWinOwner(QString());
                 if (front_) {
                     front_.reset();
                     emit frontChanged();
@@ -74,6 +137,17 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, 
 KWinScriptSource::~KWinScriptSource() {
     unload();
     if (registered_) bus_.unregisterObject(objectPath);
+    gateThread_.quit();
+    gateThread_.wait();
+}
+
+void KWinScriptSource::keepAbove(const QString& title) {
+    gate_->setKeptAbove(title);
+}
+
+void KWinScriptSource::setKWinOwner(const QString& owner) {
+    kwinOwner_ = owner;
+    gate_->setKWinOwner(owner);
 }
 
 Workspace::Reach KWinScriptSource::reach() const {
@@ -99,7 +173,7 @@ QString KWinScriptSource::scriptFile() const {
 
 void KWinScriptSource::load() {
     QDBusConnectionInterface* names = bus_.interface();
-    kwinOwner_ = names ? names->serviceOwner(kwinService).value() : QString();
+    setKWinOwner(names ? names->serviceOwner(kwinService).value() : QString());
     if (kwinOwner_.isEmpty()) return failed(QStringLiteral("KWin is not on the bus"));
 
     QFile source(QStringLiteral(":/tolvi/kwin/frontwindow.js"));
@@ -128,14 +202,24 @@ void KWinScriptSource::load() {
     loaded_ = false;
     issued_ = true;
     bus_.asyncCall(scripting(QStringLiteral("unloadScript"), {pluginName_}));
-    whenAnswered(bus_, scripting(QStringLiteral("loadScript"), {script_->fileName(), pluginName_}),
-                 this, [this, load](const QDBusMessage& reply) {
-                     if (load != loads_) return;
-                     const int id = reply.arguments().value(0, -1).toInt();
-                     if (reply.type() != QDBusMessage::ReplyMessage || id < 0)
-                         return failed(reply.errorMessage());
-                     run(load);
-                 });
+    loadScript(load, kLoadAttempts);
+}
+
+void KWinScriptSource::loadScript(quint64 load, int attempts) {
+    whenAnswered(
+        bus_, scripting(QStringLiteral("loadScript"), {script_->fileName(), pluginName_}), this,
+        [this, load, attempts](const QDBusMessage& reply) {
+            if (load != loads_) return;
+            if (reply.type() != QDBusMessage::ReplyMessage) return failed(reply.errorMessage());
+            if (reply.arguments().value(0, -1).toInt() >= 0) return run(load);
+            // KWin refuses a name in use, and a script it was told to unload
+            // goes only after it has answered: asked again a moment later.
+            if (attempts <= 1 || !script_)
+                return failed(QStringLiteral("KWin keeps another script named ") + pluginName_);
+            QTimer::singleShot(kLoadRetryMs, this, [this, load, attempts] {
+                if (load == loads_ && script_) loadScript(load, attempts - 1);
+            });
+        });
 }
 
 void KWinScriptSource::run(quint64 load) {
@@ -176,11 +260,11 @@ void KWinScriptSource::failed(const QString& why) {
     if (changed) emit reachChanged();
 }
 
-void KWinScriptSource::Activated(const QString& desktopFile, const QString& resourceClass,
+void KWinScriptSource::activated(const QString& desktopFile, const QString& resourceClass,
                                  const QString& resourceName, const QString& caption,
                                  const QString& pid, const QString& load) {
-    // Only KWin speaks for its windows.
-    if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_) return;
+    // Told by a KWin that has gone since.
+    if (kwinOwner_.isEmpty()) return;
     // This load's script runs, so KWin has read its file. (An earlier one
     // may still speak while it is replaced.)
     if (load == QString::number(loads_)) script_.reset();
@@ -207,10 +291,6 @@ void KWinScriptSource::Activated(const QString& desktopFile, const QString& reso
     }
 }
 
-bool KWinScriptSource::KeepAbove(const QString& caption) {
-    if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_)
-        return false;
-    return !keptAbove_.isEmpty() && caption == keptAbove_;
-}
-
 }  // namespace tolvi
+
+#include "KWinScriptSource.moc"
