@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
+#include <QDBusVirtualObject>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -52,12 +52,12 @@ void whenAnswered(QDBusConnection& bus, const QDBusMessage& message, QObject* co
 
 }  // namespace
 
-// The object the script calls, on the source's own thread: a call from
-// anyone but KWin costs that thread alone, and what KWin tells is passed on
-// to the source.
-class KWinScriptGate : public QObject, protected QDBusContext {
+// The object the script calls, on a thread of its own and on a connection
+// of its own: a call from anyone but KWin costs that thread alone, is not
+// answered, and holds up nothing Tolvi's own bus name serves; what KWin
+// tells is passed on to the source.
+class KWinScriptGate : public QDBusVirtualObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "app.tolvi.Tolvi.KWinFrontWindow")
 public:
     void setKWinOwner(const QString& owner) {
         QMutexLocker lock(&mutex_);
@@ -68,36 +68,53 @@ public:
         keptAbove_ = title;
     }
 
-public slots:
-    // From the script: the active window, or empty texts when none is.
-    Q_SCRIPTABLE void Activated(const QString& desktopFile, const QString& resourceClass,
-                                const QString& resourceName, const QString& caption,
-                                const QString& pid, const QString& load) {
-        if (!fromKWin()) return;
-        emit activated(desktopFile, resourceClass, resourceName, caption, pid, load);
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"app.tolvi.Tolvi.KWinFrontWindow\">"
+            "<method name=\"Activated\"><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"KeepAbove\"><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"b\" direction=\"out\"/></method></interface>");
     }
-    // From the script, for each window of this process it shows: whether it
-    // is to be kept above others.
-    Q_SCRIPTABLE bool KeepAbove(const QString& caption) {
-        if (!fromKWin()) return false;
-        QMutexLocker lock(&mutex_);
-        return !keptAbove_.isEmpty() && caption == keptAbove_;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.type() != QDBusMessage::MethodCallMessage ||
+            message.interface() != QLatin1String("app.tolvi.Tolvi.KWinFrontWindow"))
+            return false;
+        QString keptAbove;
+        {
+            // Only KWin speaks for its windows; anyone else goes unanswered.
+            QMutexLocker lock(&mutex_);
+            if (kwinOwner_.isEmpty() || message.service() != kwinOwner_) return true;
+            keptAbove = keptAbove_;
+        }
+        const QList<QVariant> args = message.arguments();
+        const auto text = [&args](int i) { return args.value(i).toString(); };
+        if (message.member() == QLatin1String("Activated") && args.size() == 6) {
+            // Its answer first: KWin waits for it.
+            connection.send(message.createReply());
+            emit activated(text(0), text(1), text(2), text(3), text(4), text(5));
+            return true;
+        }
+        if (message.member() == QLatin1String("KeepAbove") && args.size() == 1) {
+            // For each window of this process the script shows: whether it is
+            // to be kept above others.
+            connection.send(message.createReply(!keptAbove.isEmpty() && text(0) == keptAbove));
+            return true;
+        }
+        return false;
     }
 
 signals:
+    // The active window, or empty texts when none is.
     void activated(const QString& desktopFile, const QString& resourceClass,
                    const QString& resourceName, const QString& caption, const QString& pid,
                    const QString& load);
 
 private:
-    // Only KWin speaks for its windows.
-    bool fromKWin() const {
-        if (!calledFromDBus()) return false;
-        QMutexLocker lock(&mutex_);
-        return !kwinOwner_.isEmpty() && message().service() == kwinOwner_;
-    }
-
-    mutable QMutex mutex_;
+    QMutex mutex_;
     QString kwinOwner_;
     QString keptAbove_;
 };
@@ -110,9 +127,13 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, 
     connect(gate_, &KWinScriptGate::activated, this, &KWinScriptSource::activated);
     gateThread_.setObjectName(QStringLiteral("KWin script calls"));
     gateThread_.start();
-    registered_ = bus_.registerObject(objectPath, gate_, QDBusConnection::ExportScriptableSlots);
+    static int connections = 0;
+    callsName_ = QStringLiteral("tolvi-kwin-script-%1").arg(++connections);
+    calls_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, callsName_);
+    registered_ = calls_.isConnected() &&
+                  calls_.registerVirtualObject(objectPath, gate_, QDBusConnection::SingleNode);
     if (!registered_) {
-        failed(QStringLiteral("the path is taken"));
+        failed(QStringLiteral("no bus connection for the script's calls"));
         return;
     }
     watcher_ = new QDBusServiceWatcher(kwinService, bus_,
@@ -136,7 +157,8 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, 
 
 KWinScriptSource::~KWinScriptSource() {
     unload();
-    if (registered_) bus_.unregisterObject(objectPath);
+    if (registered_) calls_.unregisterObject(objectPath);
+    QDBusConnection::disconnectFromBus(callsName_);
     gateThread_.quit();
     gateThread_.wait();
 }
@@ -179,7 +201,7 @@ void KWinScriptSource::load() {
     QFile source(QStringLiteral(":/tolvi/kwin/frontwindow.js"));
     if (!source.open(QIODevice::ReadOnly)) return failed(QStringLiteral("no script"));
     QByteArray text = source.readAll();
-    text.replace("@SERVICE@", bus_.baseService().toUtf8());
+    text.replace("@SERVICE@", calls_.baseService().toUtf8());
     text.replace("@PATH@", objectPath.toUtf8());
     text.replace("@TITLES@", "true");
     text.replace("@PID@", QByteArray::number(QCoreApplication::applicationPid()));

@@ -17,14 +17,15 @@ class KWinScriptGate;
 // to Plasma's own programs, so a small script is loaded into KWin through its
 // D-Bus scripting interface. The script tells this object, over the session
 // bus, the active window's desktop file, resource class and name, caption and
-// process whenever one of them changes (the caption only while titles are
-// wanted); only calls from KWin's own bus name are taken. The script goes by
+// process whenever one of them changes (the caption is kept back here while
+// titles are not wanted); only calls from KWin's own bus name are taken. The script goes by
 // one name: a script under it that an earlier run left behind (a crash) is
 // taken out before ours is loaded. It is unloaded when Tolvi quits or the
 // source goes, and loaded again when KWin starts again; its file is removed
-// as soon as KWin has read it. The script's calls are taken on a thread of
-// their own (any program may call Tolvi, and a flood of forged calls must not
-// hold up the main thread); what KWin tells comes on to this object.
+// as soon as KWin has read it. The script calls a bus connection of its own,
+// served on a thread of its own: any program may call Tolvi, and a flood of
+// forged calls must hold up neither the main thread nor what Tolvi's own bus
+// name serves; what KWin tells comes on to this object.
 class KWinScriptSource final : public FrontWindowSource {
     Q_OBJECT
 public:
@@ -60,6 +61,9 @@ private:
     void failed(const QString& why);
 
     QDBusConnection bus_;
+    // The script's calls come on a connection of their own.
+    QString callsName_;
+    QDBusConnection calls_{QString()};
     QThread gateThread_;
     KWinScriptGate* gate_ = nullptr;
     QString pluginName_;

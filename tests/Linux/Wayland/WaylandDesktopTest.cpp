@@ -341,6 +341,16 @@ TEST_F(WaylandDesktop, AnApplicationWithoutAnEntryGoesByItsApplicationId) {
         << d.frontName().toStdString();
 }
 
+// The unique names on the session bus of the connections of process `pid`.
+QStringList connectionsOf(qint64 pid) {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    QStringList names;
+    for (const QString& name : bus->registeredServiceNames().value()) {
+        if (name.startsWith(u':') && bus->servicePid(name).value() == uint(pid)) names << name;
+    }
+    return names;
+}
+
 // A program that is not the compositor may not say what is in front: KWin's
 // calls come only from KWin's name, the extension's signal only from its own.
 TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
@@ -357,13 +367,18 @@ TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("rogue"));
     ASSERT_TRUE(rogue.isConnected());
     if (desktop == "kwin") {
-        auto call = QDBusMessage::createMethodCall(
-            QDBusConnection::sessionBus().baseService(), KWinScriptSource::objectPath,
-            QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
-        call << kBeta << QString() << QString() << QStringLiteral("Forged") << QStringLiteral("0")
-             << QStringLiteral("1");
-        QDBusPendingCall pending = rogue.asyncCall(call);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+        // To every connection of this process: the script's calls may come
+        // on any of them.
+        const QStringList targets = connectionsOf(QCoreApplication::applicationPid());
+        ASSERT_FALSE(targets.isEmpty());
+        for (const QString& target : targets) {
+            auto call = QDBusMessage::createMethodCall(
+                target, KWinScriptSource::objectPath,
+                QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
+            call << kBeta << QString() << QString() << QStringLiteral("Forged")
+                 << QStringLiteral("0") << QStringLiteral("1");
+            EXPECT_TRUE(rogue.send(call));
+        }
     } else {
         auto signal = QDBusMessage::createSignal(GnomeShellSource::extensionPath,
                                                  GnomeShellSource::extensionInterface,
@@ -676,9 +691,6 @@ TEST_F(WaylandDesktop, KWinKeepsOneScriptOfTolviAndNothingAfterIt) {
 TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     const QString desktop = testDesktop();
     if (desktop != "kwin" && desktop != "gnome") GTEST_SKIP() << "a desktop that tells by bus";
-    // Not yet passing on KWin: during the flood the record credits the window
-    // in front with a fraction of a second of the 20.
-    if (desktop == "kwin") GTEST_SKIP() << "KWin: the front window's time is not yet kept through a flood";
     prepareStore();
     TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
     ASSERT_TRUE(alpha.ready());
@@ -686,10 +698,24 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     Tolvi tolvi;
     ASSERT_TRUE(tolvi.ready());
     Tolvi::command(QStringLiteral("tolvi://start"));
-    ASSERT_TRUE(bringToFront(alpha));
+    // The studio may come forward with the command, a moment after it:
+    // Alpha is brought back until it stays in front.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ASSERT_TRUE(bringToFront(alpha));
+        QTest::qWait(1500);
+        if (alpha.isFront()) break;
+    }
+    ASSERT_TRUE(alpha.isFront());
     const QString target =
         QDBusConnection::sessionBus().interface()->serviceOwner(kTolviId).value();
     ASSERT_FALSE(target.isEmpty());
+    // On KWin every connection of Tolvi's is flooded: its script's calls may
+    // come on any of them.
+    const QStringList targets =
+        desktop == "kwin"
+            ? connectionsOf(QDBusConnection::sessionBus().interface()->servicePid(target).value())
+            : QStringList{target};
+    ASSERT_FALSE(targets.isEmpty());
 
     Listener rogue(QStringLiteral("flood"));
     auto mpris = QDBusMessage::createMethodCall(
@@ -718,7 +744,7 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
                 forged << app << app;
             } else {
                 forged = QDBusMessage::createMethodCall(
-                    target, KWinScriptSource::objectPath,
+                    targets[sent % targets.size()], KWinScriptSource::objectPath,
                     QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
                 forged << app << app << app << app << QStringLiteral("0") << QStringLiteral("1");
                 forged.setAutoStartService(false);
@@ -739,6 +765,7 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     // A flood went out, and every question asked during it was answered.
     // How fast is the benchmark's to say (a sanitizer build is slow here);
     // the slowest answer is printed for a look.
+    EXPECT_TRUE(alpha.isFront());
     EXPECT_GE(sent, 50000);
     EXPECT_GE(asks, 3);
     EXPECT_EQ(answered, asks);
