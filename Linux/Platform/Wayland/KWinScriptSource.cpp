@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDBusVirtualObject>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
