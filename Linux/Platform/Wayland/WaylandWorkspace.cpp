@@ -27,12 +27,14 @@ QString withoutSuffix(QString id) {
     return id;
 }
 
-// Without a desktop entry an application goes by its X11 class there. GTK
-// makes that class of the program's name with its first letter upper-cased
-// ("zenity" gives "Zenity"), while on Wayland the same program tells its
-// name as it is: the same capital here keeps one name for it on both
-// sessions, and leaves the names X11 histories hold as they are. An id with
-// dots ("org.example.Notes") is a name as it stands.
+// On X11 an application without a desktop entry goes by its window class.
+// GTK makes that class of the program's name with its first letter
+// upper-cased ("zenity" gives "Zenity"), as does a Qt program that names
+// itself, while on Wayland the same program tells its name as it is: the same
+// capital here keeps one name for it on both sessions, and leaves the names
+// X11 histories hold as they are. (A Qt program that leaves its name to its
+// executable keeps it in lower case on X11 too; nothing here tells the two
+// apart.) An id with dots ("org.example.Notes") is a name as it stands.
 QString asX11Class(QString name) {
     if (name.isEmpty() || name.contains(u'.') || !name.at(0).isLower()) return name;
     name[0] = name.at(0).toUpper();
