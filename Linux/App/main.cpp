@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QProcess>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
 #include <fontconfig/fontconfig.h>
 
@@ -124,6 +125,18 @@ int main(int argc, char** argv) {
 
     QApplication::setDesktopFileName(QStringLiteral("app.tolvi.Tolvi"));
     QApplication app(argc, argv);
+    // SIGTERM and SIGINT are taken from the start: a desktop that ends Tolvi
+    // while it starts (its name taken, its KWin script loading) gets the same
+    // clean quit as later. A signal handled before the event loop runs (by a
+    // nested loop) is acted on once it does.
+    bool running = false;
+    bool quitOnStart = false;
+    QuitOnSignals signals_([&running, &quitOnStart] {
+        if (running)
+            QCoreApplication::quit();
+        else
+            quitOnStart = true;
+    });
     QApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
@@ -184,9 +197,10 @@ int main(int argc, char** argv) {
                      [&description](Workspace::Event event) {
                          if (event == Workspace::Event::didWake) description.computerWoke();
                      });
-    QuitOnSignals signals_([] { QCoreApplication::quit(); });
     description.launch(own);
 
+    running = true;
+    if (quitOnStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     // The store is written at every change. Leaving without the libraries'
     // teardown avoids the sound server's main loop, which aborts about one
