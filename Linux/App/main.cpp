@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QProcess>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
 #include <fontconfig/fontconfig.h>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <future>
 
+#include "Brand/PngFile.h"
 #include "Linux/Icons/MenuBarWave.h"
 #include "Linux/Platform/PlatformServices.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
@@ -24,6 +24,7 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Engine/Workspace.h"
 #include "Shared/History/AppIcons.h"
+#include "Shared/Design/AppStyle.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/PortalSettings.h"
 #include "Shared/Design/ReduceMotion.h"
@@ -39,10 +40,9 @@ namespace {
 QList<QImage> applicationIconPictures() {
     QList<QImage> pictures;
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        const QImage picture(
+        const QImage picture = readPng(
             AppBundle::root() +
-                QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size),
-            "PNG");
+            QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size));
         if (!picture.isNull()) pictures << picture;
     }
     return pictures;
@@ -56,9 +56,8 @@ QIcon iconOf(const QList<QImage>& pictures) {
 
 // Work the first frame waits for that needs no main thread, begun on threads
 // of its own at once: the font configuration (the first text laid out reads
-// every configuration file and font cache), the image readers (the first
-// picture read loads every image plugin) with the window icon, and the
-// locale's duration wording (the time's spoken name); each is kept
+// every configuration file and font cache), the window icon's pictures, and
+// the locale's duration wording (the time's spoken name); each is kept
 // process-wide by its library, so the main thread finds it ready.
 struct WarmUp {
     std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
     }
     WarmUp warmUp;
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new AppStyle);
 
     // The desktop's settings: the stored appearance and, for "system", the
     // colour scheme; Reduce Motion; the tray icon's ink follows the scheme.
