@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,7 @@ using tolvi::bench::processUsage;
 using tolvi::bench::mappedLibraries;
 using tolvi::bench::proportionalKilobytes;
 using tolvi::bench::residentKilobytes;
+using tolvi::bench::statusValue;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
@@ -284,6 +287,23 @@ QByteArray history(int count) {
     return vorodudov::FocusRecord::encodeList(list);
 }
 
+// Private XDG folders in `home` whose store holds English, a session with no
+// loop and a history of `records`; the environment that points at them.
+QProcessEnvironment preparedHome(const QTemporaryDir& home, int records) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(folder, home.path() + "/" + folder);
+    QDir().mkpath(home.path() + "/XDG_CONFIG_HOME/tolvi");
+    vorodudov::DefaultsStore store(home.path() + "/XDG_CONFIG_HOME/tolvi/defaults.sqlite3");
+    store.setText("native.language", "en");
+    vorodudov::FocusSession session;
+    session.loop = "none";
+    store.setData("native.session", session.encode());
+    if (records > 0) store.setData("native.records", history(records));
+    store.waitForWrites();
+    return env;
+}
+
 // One process from its start to its window closed, then the scenario.
 Measurement measure(const QString& program, const QByteArray& windowClass,
                     const Scenario& scenario, const QStringList& arguments = {}) {
@@ -294,19 +314,7 @@ Measurement measure(const QString& program, const QByteArray& windowClass,
         return m;
     }
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(folder, home.path() + "/" + folder);
-    {
-        QDir().mkpath(home.path() + "/XDG_CONFIG_HOME/tolvi");
-        vorodudov::DefaultsStore store(home.path() + "/XDG_CONFIG_HOME/tolvi/defaults.sqlite3");
-        store.setText("native.language", "en");
-        vorodudov::FocusSession session;
-        session.loop = "none";
-        store.setData("native.session", session.encode());
-        if (scenario.records > 0) store.setData("native.records", history(scenario.records));
-        store.waitForWrites();
-    }
+    const QProcessEnvironment env = preparedHome(home, scenario.records);
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -422,6 +430,134 @@ Measurement measureTried(const char* name, int run, int& lateStarts, const QStri
     }
     return m;
 }
+
+// The longest busy period of a process's main thread while it was watched:
+// the CPU time it used between two of its sleeps (a voluntary switch), read
+// about every millisecond. CPU time rather than wall time, so a loaded
+// machine preempting the thread does not lengthen the figure; a wait inside
+// the work (a lock, a blocking call) ends a period as a sleep does.
+class BusyWatch {
+public:
+    explicit BusyWatch(qint64 pid)
+        : thread_([this, pid] {
+              const QString status = QStringLiteral("/proc/%1/task/%1/status").arg(pid);
+              double lastRun = mainThreadCpuSeconds(pid);
+              long lastSleeps = statusValue(status, "voluntary_ctxt_switches:");
+              double current = 0;
+              while (!stop_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const double run = mainThreadCpuSeconds(pid);
+                  const long sleeps = statusValue(status, "voluntary_ctxt_switches:");
+                  current += run - lastRun;
+                  longest_ = std::max(longest_.load(), current);
+                  // It slept since the last reading: a new period begins.
+                  if (sleeps != lastSleeps) current = 0;
+                  lastRun = run;
+                  lastSleeps = sleeps;
+              }
+          }) {}
+    ~BusyWatch() { stop(); }
+    // Seconds.
+    double stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return longest_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> longest_{0};
+    std::thread thread_;
+};
+
+// Types `keys` into `window` as a user does (xdotool goes through XTest).
+void type(Watcher& watcher, xcb_window_t window, const QString& keys) {
+    QProcess key;
+    key.start(QStringLiteral("xdotool"),
+              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window),
+               QStringLiteral("key"), keys});
+    watcher.waitFor(key, 10000);
+    if (key.state() != QProcess::NotRunning) {
+        std::fprintf(stderr, "xdotool key %s: still running after 10 s\n", qUtf8Printable(keys));
+        key.kill();
+        key.waitForFinished();
+    }
+}
+
+// The main thread's longest busy period while Tolvi, started with its studio
+// shown, opens settings (Ctrl+,), shows the library (Ctrl+L), starts a phase
+// (Ctrl+Shift+S) and brings the studio up again from a second launch after
+// it was closed, each typed through XTest; medians of five runs. Goal: at
+// most 16 ms on a quiet machine.
+void BM_MainThreadStalls(benchmark::State& state) {
+    if (!Watcher().ok()) {
+        state.SkipWithError("no X server with the Damage extension (DISPLAY unset or Xvfb without it)");
+        return;
+    }
+    QMap<QString, QList<double>> figures;
+    int lateStarts = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            Watcher watcher;
+            QTemporaryDir home;
+            const QProcessEnvironment env = preparedHome(home, 100);
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+            process.start(TOLVI_BINARY);
+            const auto studio = watcher.firstDrawing("tolvi", kFirstPaintWait);
+            if (!studio) {
+                ++lateStarts;
+                std::fprintf(stderr, "stalls, run %d: the studio was not drawn within %g s; %s\n",
+                             run + 1, kFirstPaintWait, qUtf8Printable(watcher.windowsOf("tolvi")));
+            } else {
+                const qint64 pid = process.processId();
+                watcher.pumpFor(2);
+                // Each step: what it asks for, then time to finish and settle.
+                const auto step = [&](const char* name, const std::function<void()>& act,
+                                      const std::function<void()>& then = {}) {
+                    watcher.drain();
+                    BusyWatch busy(pid);
+                    act();
+                    watcher.pumpFor(1.5);
+                    figures[QStringLiteral("%1_longest_busy_ms").arg(QLatin1String(name))]
+                        << busy.stop() * 1000;
+                    if (then) then();
+                    watcher.pumpFor(0.5);
+                };
+                // The window a step opened (settings, the library's sheet) is closed again.
+                const auto closeOpened = [&] {
+                    if (const auto opened = watcher.firstDrawing("tolvi", 0, *studio))
+                        watcher.close(*opened);
+                };
+                step("settings", [&] { type(watcher, *studio, QStringLiteral("ctrl+comma")); },
+                     closeOpened);
+                step("library", [&] { type(watcher, *studio, QStringLiteral("ctrl+l")); },
+                     closeOpened);
+                step("start_phase",
+                     [&] { type(watcher, *studio, QStringLiteral("ctrl+shift+s")); });
+                watcher.close(*studio);
+                watcher.pumpFor(1.5);
+                step("reopen_studio", [&] {
+                    QProcess second;
+                    second.setProcessEnvironment(env);
+                    second.start(TOLVI_BINARY);
+                    watcher.waitFor(second, 10000);
+                });
+            }
+            ::kill(pid_t(process.processId()), SIGTERM);
+            if (!process.waitForFinished(10000)) process.kill();
+            process.waitForFinished();
+        }
+    }
+    if (figures.isEmpty()) {
+        state.SkipWithError("no window was drawn in any run (see the lines above for what was seen)");
+        return;
+    }
+    report(state, figures);
+    state.counters["late_starts"] = lateStarts;
+}
+BENCHMARK(BM_MainThreadStalls)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Tolvi and a bare Qt window of the studio's first size, started in turn in
 // each of five runs, so that both see the same load; the medians of the
