@@ -254,12 +254,11 @@ TEST_F(ScaledDesktop, TheStudioAndARestoredMiniPlayerLieInTheWorkArea) {
 }
 
 // Laptop screens and desktops at 100 to 200 % with a panel: the studio, the
-// settings window and the library sheet lie within the work area, and where
-// their least size in points does not fit, they ask no more of the window
-// manager than the work area holds (their content scrolls).
-// Not yet passing: at 1366 × 768 from 125 % the studio's frame is still 763
-// high in a 738 high work area (and the settings window 739 at 150 %).
-TEST_F(ScaledDesktop, DISABLED_EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale) {
+// settings window, the library sheet and the mini player lie within the work
+// area, decorations included, and where their least size in points does not
+// fit, they ask no more of the window manager than the work area holds
+// (their content scrolls).
+TEST_F(ScaledDesktop, EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale) {
     struct Case {
         QSize screen;
         double scale;
@@ -314,6 +313,12 @@ TEST_F(ScaledDesktop, DISABLED_EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale)
             within(settings, "settings");
             if (c.shot) tolvi::test::saveShot(grabScreen(), "screen-fit-settings-" + name);
         }
+
+        x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
+        x("xdotool", {"key", "--clearmodifiers", "ctrl+alt+m"});
+        quint32 mini = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (mini = window("Mini Player")) != 0; }, 10000));
+        if (mini) within(mini, "mini player");
         tolvi_.reset();
     }
 }
