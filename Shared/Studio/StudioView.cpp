@@ -168,10 +168,16 @@ void StudioView::buildPicker() {
     connect(picker_, &CapsuleSegments::segmentPressed, this,
             [this](int index) { setPage(StudioPages::allCases().value(index, page_)); });
     grid->addWidget(picker_, 0, 0, Qt::AlignCenter);
+    orderBarFocus();
+    if (hadFocus) firstFocus()->setFocus(Qt::OtherFocusReason);
+}
+
+void StudioView::orderBarFocus() {
     // The keyboard meets the bar as the eye reads it: the pages, then the buttons.
+    // Set again once the bar is in the studio window: while the bar is still a
+    // window of its own, the order does not take.
     QWidget::setTabOrder(picker_->segment(picker_->count() - 1), miniPlayerButton_);
     QWidget::setTabOrder(miniPlayerButton_, chooseSoundButton_);
-    if (hadFocus) firstFocus()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* StudioView::firstFocus() const {
