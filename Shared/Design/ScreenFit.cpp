@@ -138,7 +138,11 @@ QSize room(const QWidget* window) {
     const QPlatformScreen* platform = screen->handle();
     if (!platform) return screen->availableGeometry().size();
     const qreal scale = screen->devicePixelRatio() / platform->devicePixelRatio();
-    const QSize area = platform->availableGeometry().size().shrunkBy(nativeDecorationsOf(window));
+    // The area from the screen's own (logical) one, as the rest of Qt sees it.
+    const QSizeF scaled = QSizeF(screen->availableGeometry().size()) * scale;
+    const QSize area = QSize(int(std::floor(scaled.width() + 1e-6)),
+                             int(std::floor(scaled.height() + 1e-6)))
+                           .shrunkBy(nativeDecorationsOf(window));
     const QSize logical(int(std::floor(area.width() / scale + 1e-6)),
                         int(std::floor(area.height() / scale + 1e-6)));
     return logical.expandedTo(QSize(1, 1));
