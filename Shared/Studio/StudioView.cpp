@@ -512,7 +512,10 @@ void StudioView::presentLibrary() {
     scroll->viewport()->setAutoFillBackground(false);
     auto* pane = new SoundPane(
         model_, [this] { model_.setShowLibrary(false); }, scroll);
-    pane->setMinimumSize(kLibrarySize);
+    // As tall as the sheet's least height; as wide as the room beside a vertical
+    // scroll bar, so that a low screen adds no sideways one.
+    pane->setMinimumHeight(kLibrarySize.height());
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(pane);
     column->addWidget(scroll);
     // The keyboard starts on the chosen sound, which the strip centres when it
