@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "Brand/MarkShape.h"
+#include "Brand/PngFile.h"
 
 namespace tolvi::MarkPictures {
 
@@ -142,7 +143,7 @@ QByteArray appIconSvg() {
 
 QImage stored(const QString& name, int scale) {
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
-    QImage image(QStringLiteral(":/tolvi/brand/") + name + suffix + QStringLiteral(".png"));
+    QImage image = readPng(QStringLiteral(":/tolvi/brand/") + name + suffix + QStringLiteral(".png"));
     if (image.isNull()) return image;
     // The loader gives an "@2x" file a device pixel ratio of 2, which would
     // make every painter draw it at half its size; callers get plain pixels.

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -85,6 +86,30 @@ void BM_CoverCacheHit(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tolvi::CoverCache::image(path));
 }
 BENCHMARK(BM_CoverCacheHit)->Unit(benchmark::kMicrosecond);
+
+// A large progressive JPEG of 299 scans, which takes far longer to decode
+// than its limit allows: the thread time it costs before it is given up,
+// against that limit.
+void BM_CoverSlowJpegGivenUpAtItsLimit(benchmark::State& state) {
+    application();
+    const QByteArray large = tolvi::test::hostile::progressiveJpeg(2000);
+    const QByteArray slow = tolvi::test::hostile::progressiveJpeg(
+        2000, 299 - tolvi::CoverCache::jpegLayout(large).scans);
+    const int limit = 50;
+    double worst = 0;
+    for (auto _ : state) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        benchmark::DoNotOptimize(tolvi::CoverCache::decode(slow, limit));
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        const double spent = (after.tv_sec - before.tv_sec) * 1e3 +
+                             (after.tv_nsec - before.tv_nsec) / 1e6;
+        worst = std::max(worst, spent);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_x_limit"] = worst / limit;
+}
+BENCHMARK(BM_CoverSlowJpegGivenUpAtItsLimit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Sixty covers read one after another: what the cache holds then, against its cap.
 void BM_CoverCacheMemoryAfter60Covers(benchmark::State& state) {

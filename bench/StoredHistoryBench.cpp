@@ -125,6 +125,47 @@ void BM_FinishWithFullHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_FinishWithFullHistory)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// One write of the running record, as a focus phase makes about once a
+// second, and of the session, from the call until they are committed, with
+// a stored history of 2,000 or 20,000 ordinary records (about 2 KB each)
+// read at open: what the writer thread pays for the history on every write.
+FocusRecord ordinaryRecord(int n, Instant start);
+void BM_WriteBesideStoredHistory(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/defaults.sqlite3");
+    {
+        DefaultsStore store(path);
+        QList<FocusRecord> list;
+        for (int i = 0; i < state.range(0); ++i)
+            list << ordinaryRecord(i, Instant(700000000.0 + i * 3600.0));
+        store.setData(keys::records.key(), FocusRecord::encodeList(list));
+        store.setData(keys::activeRecord.key(), FocusRecord::encodeList(list.first(1)));
+        // A store of a few keys, as a new user's is: the ones a lookup is
+        // compared with on its way are the history's neighbours.
+        store.setText(keys::language.key(), QStringLiteral("en"));
+        store.setData(keys::session.key(), QByteArray("0"));
+        store.waitForWrites(std::chrono::minutes(1));
+    }
+    DefaultsStore store(path);
+    // What the open left to the writer comes first.
+    store.waitForWrites(std::chrono::minutes(1));
+    const QByteArray running = FocusRecord::encodeList({ordinaryRecord(1, Instant(800000000.0))});
+    int n = 0;
+    // The running record, and the session as a phase change writes it.
+    for (auto _ : state) {
+        ++n;
+        store.setData(keys::activeRecord.key(), running + QByteArray::number(n % 2));
+        store.setData(keys::session.key(), QByteArray::number(n % 2));
+        store.waitForWrites();
+    }
+}
+BENCHMARK(BM_WriteBesideStoredHistory)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->UseRealTime();
+
 // ---- resident memory of an engine process ----
 
 void settle(int ms) {

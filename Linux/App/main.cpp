@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QProcess>
-#include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
 #include <fontconfig/fontconfig.h>
 
@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 
+#include "Brand/PngFile.h"
 #include "Linux/Icons/MenuBarWave.h"
 #include "Linux/Platform/PlatformServices.h"
 #include "Linux/Platform/SingleInstance/SingleInstance.h"
@@ -23,6 +24,7 @@
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Engine/Workspace.h"
 #include "Shared/History/AppIcons.h"
+#include "Shared/Design/AppStyle.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/PortalSettings.h"
 #include "Shared/Design/ReduceMotion.h"
@@ -38,10 +40,9 @@ namespace {
 QList<QImage> applicationIconPictures() {
     QList<QImage> pictures;
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        const QImage picture(
+        const QImage picture = readPng(
             AppBundle::root() +
-                QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size),
-            "PNG");
+            QStringLiteral("/assets/icons/hicolor/%1x%1/apps/app.tolvi.Tolvi.png").arg(size));
         if (!picture.isNull()) pictures << picture;
     }
     return pictures;
@@ -55,9 +56,8 @@ QIcon iconOf(const QList<QImage>& pictures) {
 
 // Work the first frame waits for that needs no main thread, begun on threads
 // of its own at once: the font configuration (the first text laid out reads
-// every configuration file and font cache), the image readers (the first
-// picture read loads every image plugin) with the window icon, and the
-// locale's duration wording (the time's spoken name); each is kept
+// every configuration file and font cache), the window icon's pictures, and
+// the locale's duration wording (the time's spoken name); each is kept
 // process-wide by its library, so the main thread finds it ready.
 struct WarmUp {
     std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
@@ -124,6 +124,18 @@ int main(int argc, char** argv) {
 
     QApplication::setDesktopFileName(QStringLiteral("app.tolvi.Tolvi"));
     QApplication app(argc, argv);
+    // SIGTERM and SIGINT are taken from the start: a desktop that ends Tolvi
+    // while it starts (its name taken, its KWin script loading) gets the same
+    // clean quit as later. A signal handled before the event loop runs (by a
+    // nested loop) is acted on once it does.
+    bool running = false;
+    bool quitOnStart = false;
+    QuitOnSignals signals_([&running, &quitOnStart] {
+        if (running)
+            QCoreApplication::quit();
+        else
+            quitOnStart = true;
+    });
     QApplication::setQuitOnLastWindowClosed(
         AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
@@ -144,7 +156,7 @@ int main(int argc, char** argv) {
     }
     WarmUp warmUp;
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new AppStyle);
 
     // The desktop's settings: the stored appearance and, for "system", the
     // colour scheme; Reduce Motion; the tray icon's ink follows the scheme.
@@ -184,9 +196,10 @@ int main(int argc, char** argv) {
                      [&description](Workspace::Event event) {
                          if (event == Workspace::Event::didWake) description.computerWoke();
                      });
-    QuitOnSignals signals_([] { QCoreApplication::quit(); });
     description.launch(own);
 
+    running = true;
+    if (quitOnStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     // The store is written at every change. Leaving without the libraries'
     // teardown avoids the sound server's main loop, which aborts about one

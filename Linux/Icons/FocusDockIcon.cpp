@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Brand/PngFile.h"
 #include "Linux/Icons/MenuBarWave.h"
 #include "Shared/Design/ReduceMotion.h"
 #include "Shared/Engine/AppBundle.h"
@@ -41,7 +42,7 @@ FocusDockIcon& FocusDockIcon::shared() {
 
 FocusDockIcon::FocusDockIcon(MenuBarWave& wave, Clock clock, QObject* parent)
     : QObject(parent), wave_(wave), clock_(clock ? std::move(clock) : steadyClock()) {
-    const QImage loaded(iconPath());
+    const QImage loaded = readPng(iconPath());
     if (!loaded.isNull()) {
         icon_ = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                     .scaled(kPictureSize, kPictureSize, Qt::IgnoreAspectRatio,

@@ -43,6 +43,7 @@ StudioWindow::StudioWindow(TolviModel& model, StudioView::Services services, Men
     addToolBar(Qt::TopToolBarArea, view_->toolBar());
     setMenuBar(commands.makeMenuBar(this));
     commands.attach(this);
+    view_->orderBarFocus();
     retitle();
     applySizeLimits();
     resize(StudioView::kFirstSize + chrome_);

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include "Core/DefaultsStore.h"
 #include "Core/SettingKeys.h"
+#include "Shared/Design/AppStyle.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/PortalSettings.h"
 
@@ -90,9 +90,7 @@ void Appearance::update() {
                       : choice_ == QLatin1String("light") ? false
                                                           : scheme_ == preferDark;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QApplication::style()->name() != QLatin1String("fusion")) {
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        }
+        if (!AppStyle::isApplicationStyle()) QApplication::setStyle(new AppStyle);
         QApplication::setPalette(palette(dark));
     }
     if (dark_ != dark) {

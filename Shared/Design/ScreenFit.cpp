@@ -7,15 +7,30 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 namespace tolvi::ScreenFit {
 
 namespace {
 
-// The decorations the window manager last gave a fitted window.
+// The decorations the window manager last gave a fitted window, in the
+// platform's own pixels.
 QMargins& knownDecorations() {
     static QMargins margins;
     return margins;
+}
+
+// The window manager's decorations in the platform's pixels: a fractional
+// scale rounds each logical margin, and a frame counted from rounded
+// margins may end a pixel past the work area.
+QMargins nativeDecorationsOf(const QWidget* window) {
+    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
+    const QWindow* handle = window->windowHandle();
+    const QMargins own =
+        handle && handle->handle() ? handle->handle()->frameMargins() : QMargins();
+    return own.isNull() ? knownDecorations() : own;
 }
 
 QScreen* screenOf(const QWidget* window) {
@@ -51,14 +66,6 @@ private:
     QPointer<QWidget> widget_;
 };
 
-QMargins decorationsOf(const QWidget* window) {
-    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
-    const QRect client = window->geometry();
-    const QRect frame = window->frameGeometry();
-    const QMargins own(client.left() - frame.left(), client.top() - frame.top(),
-                       frame.right() - client.right(), frame.bottom() - client.bottom());
-    return own.isNull() ? knownDecorations() : own;
-}
 
 // Keeps a window's wanted minimum (or fixed size) within the room its screen has.
 class RoomKeeper : public QObject {
@@ -126,8 +133,19 @@ QSize room(const QWidget* window) {
     const QWidget* placed = window->parentWidget() ? window->parentWidget()->window() : window;
     const QScreen* screen = screenOf(placed);
     if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const QSize area = screen->availableGeometry().size().shrunkBy(decorationsOf(window));
-    return area.expandedTo(QSize(1, 1));
+    // Counted in the platform's pixels and rounded down: the window's size in
+    // those pixels, rounded from its logical one, then never passes the area.
+    const QPlatformScreen* platform = screen->handle();
+    if (!platform) return screen->availableGeometry().size();
+    const qreal scale = screen->devicePixelRatio() / platform->devicePixelRatio();
+    // The area from the screen's own (logical) one, as the rest of Qt sees it.
+    const QSizeF scaled = QSizeF(screen->availableGeometry().size()) * scale;
+    const QSize area = QSize(int(std::floor(scaled.width() + 1e-6)),
+                             int(std::floor(scaled.height() + 1e-6)))
+                           .shrunkBy(nativeDecorationsOf(window));
+    const QSize logical(int(std::floor(area.width() / scale + 1e-6)),
+                        int(std::floor(area.height() / scale + 1e-6)));
+    return logical.expandedTo(QSize(1, 1));
 }
 
 void setMinimumWithin(QWidget* window, QSize minimum) {
@@ -165,14 +183,24 @@ void fit(QWidget* window) {
     if (window->windowFlags() & Qt::FramelessWindowHint) {
         decorations = {};
     } else if (placed) {
-        if (!decorations.isNull()) knownDecorations() = decorations;
-    } else if (decorations.isNull()) {
-        decorations = knownDecorations();
+        const QMargins native = nativeDecorationsOf(window);
+        if (!native.isNull()) knownDecorations() = native;
     }
+    if (decorations.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
+        const QMargins native = nativeDecorationsOf(window);
+        const qreal scale = screen->devicePixelRatio() /
+                            (screen->handle() ? screen->handle()->devicePixelRatio() : 1.0);
+        decorations = QMargins(qRound(native.left() / scale), qRound(native.top() / scale),
+                               qRound(native.right() / scale), qRound(native.bottom() / scale));
+    }
+    // The decorations are known now, or better than when the minimum was set.
+    if (RoomKeeper* keeper = RoomKeeper::of(window)) keeper->apply();
+    const QSize most = room(window);
     const QRect outer = client.marginsAdded(decorations);
-    const QSize minimum = window->minimumSize().grownBy(decorations);
+    const QSize minimum = window->minimumSize().boundedTo(most).grownBy(decorations);
     const QRect target = fitted(outer, screen->availableGeometry(), minimum);
-    if (target.size() != outer.size()) window->resize(target.size().shrunkBy(decorations));
+    const QSize size = target.size().shrunkBy(decorations).boundedTo(most);
+    if (size != client.size()) window->resize(size);
     // A window never placed is placed by the window manager, inside the work
     // area where it fits; one that is on screen, or was given its place (a
     // restored frame), moves only when it sticks out.

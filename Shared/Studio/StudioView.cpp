@@ -199,10 +199,16 @@ void StudioView::buildPicker() {
     connect(picker_, &CapsuleSegments::segmentPressed, this,
             [this](int index) { setPage(StudioPages::allCases().value(index, page_)); });
     grid->addWidget(picker_, 0, 0, Qt::AlignCenter);
+    orderBarFocus();
+    if (hadFocus) firstFocus()->setFocus(Qt::OtherFocusReason);
+}
+
+void StudioView::orderBarFocus() {
     // The keyboard meets the bar as the eye reads it: the pages, then the buttons.
+    // Set again once the bar is in the studio window: while the bar is still a
+    // window of its own, the order does not take.
     QWidget::setTabOrder(picker_->segment(picker_->count() - 1), miniPlayerButton_);
     QWidget::setTabOrder(miniPlayerButton_, chooseSoundButton_);
-    if (hadFocus) firstFocus()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* StudioView::firstFocus() const {
@@ -551,7 +557,10 @@ void StudioView::presentLibrary() {
     scroll->viewport()->setAutoFillBackground(false);
     auto* pane = new SoundPane(
         model_, [this] { model_.setShowLibrary(false); }, scroll);
-    pane->setMinimumSize(kLibrarySize);
+    // As tall as the sheet's least height; as wide as the room beside a vertical
+    // scroll bar, so that a low screen adds no sideways one.
+    pane->setMinimumHeight(kLibrarySize.height());
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(pane);
     column->addWidget(scroll);
     // The keyboard starts on the chosen sound, which the strip centres when it

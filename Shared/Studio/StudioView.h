@@ -106,6 +106,8 @@ public:
     // Where the keyboard starts in a new window: the page shown, in the page
     // picker (never a button that closes the window).
     QWidget* firstFocus() const;
+    // Tab goes from the pages to the bar's buttons; again once the bar is in its window.
+    void orderBarFocus();
     QAction* openMiniPlayerAction() const { return miniPlayerAction_; }
     QAction* chooseSoundAction() const { return chooseSoundAction_; }
     // The tool bar's button for it, hidden while the side pane shows.

@@ -9,6 +9,16 @@ namespace tolvi {
 
 Q_LOGGING_CATEGORY(lcAudioModule, "audio.module")
 
+// The module's players derive from these interfaces, whose vtables and type
+// information the loading program lends it (players.dynamic-list). Named here,
+// with external linkage so no optimiser drops them, every program that can
+// load the module links them in, however little of them it uses itself: an
+// optimised program that only holds the players through their base classes
+// otherwise leaves them out, and the module then fails to load.
+extern const QMetaObject* const lentPlayerInterfaces[];
+const QMetaObject* const lentPlayerInterfaces[] = {&LocalAudioPlayer::staticMetaObject,
+                                                   &StreamPlayer::staticMetaObject};
+
 AudioPlayerModule::AudioPlayerModule(QStringList folders) : folders_(std::move(folders)) {}
 
 QString AudioPlayerModule::modulePath() const {

@@ -6,10 +6,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 
 namespace tolvi {
 
@@ -23,6 +26,10 @@ namespace {
 const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
 // How long quitting waits for KWin to take the script out.
 constexpr int kUnloadTimeoutMs = 2000;
+// How often, and how far apart, a load is asked again while KWin still
+// holds a script of ours it was told to unload.
+constexpr int kLoadAttempts = 20;
+constexpr int kLoadRetryMs = 100;
 
 QDBusMessage scripting(const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(
@@ -45,11 +52,88 @@ void whenAnswered(QDBusConnection& bus, const QDBusMessage& message, QObject* co
 
 }  // namespace
 
+// The object the script calls, on a thread of its own and on a connection
+// of its own: a call from anyone but KWin costs that thread alone, is not
+// answered, and holds up nothing Tolvi's own bus name serves; what KWin
+// tells is passed on to the source.
+class KWinScriptGate : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    void setKWinOwner(const QString& owner) {
+        QMutexLocker lock(&mutex_);
+        kwinOwner_ = owner;
+    }
+    void setKeptAbove(const QString& title) {
+        QMutexLocker lock(&mutex_);
+        keptAbove_ = title;
+    }
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"app.tolvi.Tolvi.KWinFrontWindow\">"
+            "<method name=\"Activated\"><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"KeepAbove\"><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"b\" direction=\"out\"/></method></interface>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.type() != QDBusMessage::MethodCallMessage ||
+            message.interface() != QLatin1String("app.tolvi.Tolvi.KWinFrontWindow"))
+            return false;
+        QString keptAbove;
+        {
+            // Only KWin speaks for its windows; anyone else goes unanswered.
+            QMutexLocker lock(&mutex_);
+            if (kwinOwner_.isEmpty() || message.service() != kwinOwner_) return true;
+            keptAbove = keptAbove_;
+        }
+        const QList<QVariant> args = message.arguments();
+        const auto text = [&args](int i) { return args.value(i).toString(); };
+        if (message.member() == QLatin1String("Activated") && args.size() == 6) {
+            // Its answer first: KWin waits for it.
+            connection.send(message.createReply());
+            emit activated(text(0), text(1), text(2), text(3), text(4), text(5));
+            return true;
+        }
+        if (message.member() == QLatin1String("KeepAbove") && args.size() == 1) {
+            // For each window of this process the script shows: whether it is
+            // to be kept above others.
+            connection.send(message.createReply(!keptAbove.isEmpty() && text(0) == keptAbove));
+            return true;
+        }
+        return false;
+    }
+
+signals:
+    // The active window, or empty texts when none is.
+    void activated(const QString& desktopFile, const QString& resourceClass,
+                   const QString& resourceName, const QString& caption, const QString& pid,
+                   const QString& load);
+
+private:
+    QMutex mutex_;
+    QString kwinOwner_;
+    QString keptAbove_;
+};
+
 KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, QObject* parent)
     : FrontWindowSource(parent), bus_(std::move(session)), pluginName_(std::move(pluginName)) {
-    registered_ = bus_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    gate_ = new KWinScriptGate;
+    gate_->moveToThread(&gateThread_);
+    connect(&gateThread_, &QThread::finished, gate_, &QObject::deleteLater);
+    connect(gate_, &KWinScriptGate::activated, this, &KWinScriptSource::activated);
+    gateThread_.setObjectName(QStringLiteral("KWin script calls"));
+    gateThread_.start();
+    static int connections = 0;
+    callsName_ = QStringLiteral("tolvi-kwin-script-%1").arg(++connections);
+    calls_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, callsName_);
+    registered_ = calls_.isConnected() &&
+                  calls_.registerVirtualObject(objectPath, gate_, QDBusConnection::SingleNode);
     if (!registered_) {
-        failed(QStringLiteral("the path is taken"));
+        failed(QStringLiteral("no bus connection for the script's calls"));
         return;
     }
     watcher_ = new QDBusServiceWatcher(kwinService, bus_,
@@ -59,7 +143,7 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, 
                 // KWin started again: the script went with the old one.
                 loaded_ = false;
                 script_.reset();
-                kwinOwner_.clear();
+                setKWinOwner(QString());
                 if (front_) {
                     front_.reset();
                     emit frontChanged();
@@ -73,7 +157,19 @@ KWinScriptSource::KWinScriptSource(QDBusConnection session, QString pluginName, 
 
 KWinScriptSource::~KWinScriptSource() {
     unload();
-    if (registered_) bus_.unregisterObject(objectPath);
+    if (registered_) calls_.unregisterObject(objectPath);
+    QDBusConnection::disconnectFromBus(callsName_);
+    gateThread_.quit();
+    gateThread_.wait();
+}
+
+void KWinScriptSource::keepAbove(const QString& title) {
+    gate_->setKeptAbove(title);
+}
+
+void KWinScriptSource::setKWinOwner(const QString& owner) {
+    kwinOwner_ = owner;
+    gate_->setKWinOwner(owner);
 }
 
 Workspace::Reach KWinScriptSource::reach() const {
@@ -99,13 +195,13 @@ QString KWinScriptSource::scriptFile() const {
 
 void KWinScriptSource::load() {
     QDBusConnectionInterface* names = bus_.interface();
-    kwinOwner_ = names ? names->serviceOwner(kwinService).value() : QString();
+    setKWinOwner(names ? names->serviceOwner(kwinService).value() : QString());
     if (kwinOwner_.isEmpty()) return failed(QStringLiteral("KWin is not on the bus"));
 
     QFile source(QStringLiteral(":/tolvi/kwin/frontwindow.js"));
     if (!source.open(QIODevice::ReadOnly)) return failed(QStringLiteral("no script"));
     QByteArray text = source.readAll();
-    text.replace("@SERVICE@", bus_.baseService().toUtf8());
+    text.replace("@SERVICE@", calls_.baseService().toUtf8());
     text.replace("@PATH@", objectPath.toUtf8());
     text.replace("@TITLES@", "true");
     text.replace("@PID@", QByteArray::number(QCoreApplication::applicationPid()));
@@ -128,14 +224,24 @@ void KWinScriptSource::load() {
     loaded_ = false;
     issued_ = true;
     bus_.asyncCall(scripting(QStringLiteral("unloadScript"), {pluginName_}));
-    whenAnswered(bus_, scripting(QStringLiteral("loadScript"), {script_->fileName(), pluginName_}),
-                 this, [this, load](const QDBusMessage& reply) {
-                     if (load != loads_) return;
-                     const int id = reply.arguments().value(0, -1).toInt();
-                     if (reply.type() != QDBusMessage::ReplyMessage || id < 0)
-                         return failed(reply.errorMessage());
-                     run(load);
-                 });
+    loadScript(load, kLoadAttempts);
+}
+
+void KWinScriptSource::loadScript(quint64 load, int attempts) {
+    whenAnswered(
+        bus_, scripting(QStringLiteral("loadScript"), {script_->fileName(), pluginName_}), this,
+        [this, load, attempts](const QDBusMessage& reply) {
+            if (load != loads_) return;
+            if (reply.type() != QDBusMessage::ReplyMessage) return failed(reply.errorMessage());
+            if (reply.arguments().value(0, -1).toInt() >= 0) return run(load);
+            // KWin refuses a name in use, and a script it was told to unload
+            // goes only after it has answered: asked again a moment later.
+            if (attempts <= 1 || !script_)
+                return failed(QStringLiteral("KWin keeps another script named ") + pluginName_);
+            QTimer::singleShot(kLoadRetryMs, this, [this, load, attempts] {
+                if (load == loads_ && script_) loadScript(load, attempts - 1);
+            });
+        });
 }
 
 void KWinScriptSource::run(quint64 load) {
@@ -176,11 +282,11 @@ void KWinScriptSource::failed(const QString& why) {
     if (changed) emit reachChanged();
 }
 
-void KWinScriptSource::Activated(const QString& desktopFile, const QString& resourceClass,
+void KWinScriptSource::activated(const QString& desktopFile, const QString& resourceClass,
                                  const QString& resourceName, const QString& caption,
                                  const QString& pid, const QString& load) {
-    // Only KWin speaks for its windows.
-    if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_) return;
+    // Told by a KWin that has gone since.
+    if (kwinOwner_.isEmpty()) return;
     // This load's script runs, so KWin has read its file. (An earlier one
     // may still speak while it is replaced.)
     if (load == QString::number(loads_)) script_.reset();
@@ -207,10 +313,6 @@ void KWinScriptSource::Activated(const QString& desktopFile, const QString& reso
     }
 }
 
-bool KWinScriptSource::KeepAbove(const QString& caption) {
-    if (!calledFromDBus() || kwinOwner_.isEmpty() || message().service() != kwinOwner_)
-        return false;
-    return !keptAbove_.isEmpty() && caption == keptAbove_;
-}
-
 }  // namespace tolvi
+
+#include "KWinScriptSource.moc"

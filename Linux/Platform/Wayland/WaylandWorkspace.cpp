@@ -27,6 +27,20 @@ QString withoutSuffix(QString id) {
     return id;
 }
 
+// On X11 an application without a desktop entry goes by its window class.
+// GTK makes that class of the program's name with its first letter
+// upper-cased ("zenity" gives "Zenity"), as does a Qt program that names
+// itself, while on Wayland the same program tells its name as it is: the same
+// capital here keeps one name for it on both sessions, and leaves the names
+// X11 histories hold as they are. (A Qt program that leaves its name to its
+// executable keeps it in lower case on X11 too; nothing here tells the two
+// apart.) An id with dots ("org.example.Notes") is a name as it stands.
+QString asX11Class(QString name) {
+    if (name.isEmpty() || name.contains(u'.') || !name.at(0).isLower()) return name;
+    name[0] = name.at(0).toUpper();
+    return name;
+}
+
 QString defaultOwnDesktopId() {
     return withoutSuffix(QGuiApplication::desktopFileName());
 }
@@ -114,7 +128,7 @@ std::optional<WaylandWorkspace::FrontTitle> WaylandWorkspace::frontTitle() const
     if (!window || !front_) return std::nullopt;
     // The title goes with the application whose window it is, also while a
     // switch waits to be taken.
-    const FrontApplication app = const_cast<WaylandWorkspace*>(this)->identify(*window);
+    const FrontApplication app = identify(*window);
     return FrontTitle{app.name, window->title};
 }
 
@@ -151,7 +165,7 @@ void WaylandWorkspace::apply() {
     }
 }
 
-FrontApplication WaylandWorkspace::identify(const FrontWindow& window) {
+FrontApplication WaylandWorkspace::identify(const FrontWindow& window) const {
     FrontWindow identity = window;
     identity.title.clear();
     if (named_ && *named_ == identity) return namedAs_;
@@ -167,6 +181,8 @@ FrontApplication WaylandWorkspace::identify(const FrontWindow& window) {
 
     FrontApplication app;
     app.name = DesktopEntryResolver::applicationName(entry, asX11);
+    if ((!entry || entry->name.isEmpty()) && app.name == asX11.wmClass)
+        app.name = asX11Class(app.name);
     const QString ownId = ownDesktopId_ + kSuffix;
     // Through XWayland (QT_QPA_PLATFORM=xcb) Tolvi's windows carry its X11
     // class, the application's name, and compositors may tell no process.

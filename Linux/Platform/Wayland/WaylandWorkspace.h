@@ -67,7 +67,8 @@ private:
     // application was moments ago.
     void refresh();
     void apply();
-    FrontApplication identify(const FrontWindow& window);
+    // Names a window; remembers the last one named, and icons, on the way.
+    FrontApplication identify(const FrontWindow& window) const;
 
     // How long "no window in front" must last before it counts.
     static constexpr int kSettleMs = 200;
@@ -80,7 +81,9 @@ private:
 
     std::unique_ptr<FrontWindowSource> source_;
     SessionWatcher* sessions_ = nullptr;
-    DesktopEntryResolver resolver_;
+    // Caches that naming fills, also from const readers: the entries read,
+    // the last window named, and the icons of applications seen.
+    mutable DesktopEntryResolver resolver_;
     QString ownDesktopId_;
     QTimer* settle_ = nullptr;
     QTimer* coalesce_ = nullptr;
@@ -88,9 +91,9 @@ private:
     bool settling_ = false;
     std::optional<FrontApplication> front_;
     // The last window named, so that a new title alone resolves nothing.
-    std::optional<FrontWindow> named_;
-    FrontApplication namedAs_;
-    QHash<QString, QString> icons_;
+    mutable std::optional<FrontWindow> named_;
+    mutable FrontApplication namedAs_;
+    mutable QHash<QString, QString> icons_;
 };
 
 }  // namespace tolvi

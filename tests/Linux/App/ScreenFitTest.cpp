@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -129,8 +130,7 @@ protected:
         dock_ = std::make_unique<Program>(display_, TOLVI_DOCK_WINDOW, QStringList{"30"});
         // The window manager has taken the panel's strut off the work area.
         const QRect expected(0, 0, screen.width(), screen.height() - 30);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return workArea() == expected; }, 10000))
-            << workArea();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workArea() == expected; }, 10000)) << workArea();
     }
     void TearDown() override {
         tolvi_.reset();
@@ -205,10 +205,10 @@ protected:
         xcb_disconnect(c);
         return picture;
     }
-    void clearStore() {
+    void clearStore(const QString& language = QStringLiteral("en")) {
         QFile::remove(DefaultsStore::standardPath());
         DefaultsStore store(DefaultsStore::standardPath());
-        store.setText("native.language", "en");
+        store.setText("native.language", language);
         vorodudov::FocusSession session;
         session.loop = "none";
         store.setData("native.session", session.encode());
@@ -254,33 +254,44 @@ TEST_F(ScaledDesktop, TheStudioAndARestoredMiniPlayerLieInTheWorkArea) {
 }
 
 // Laptop screens and desktops at 100 to 200 % with a panel: the studio, the
-// settings window and the library sheet lie within the work area, and where
-// their least size in points does not fit, they ask no more of the window
-// manager than the work area holds (their content scrolls).
-// Not yet passing: at 1366 × 768 from 125 % the studio's frame is still 763
-// high in a 738 high work area (and the settings window 739 at 150 %).
-TEST_F(ScaledDesktop, DISABLED_EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale) {
+// settings window, the library sheet and the mini player lie within the work
+// area, decorations included, and where their least size in points does not
+// fit, they ask no more of the window manager than the work area holds
+// (their content scrolls).
+TEST_F(ScaledDesktop, EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale) {
     struct Case {
         QSize screen;
         double scale;
         bool shot;
+        QString language = QStringLiteral("en");
     };
+    // Korean, whose labels are set in a fallback font of other metrics, at the
+    // laptop's smallest and largest scales too.
     const Case cases[] = {
-        {{1366, 768}, 1, false},    {{1366, 768}, 1.25, true}, {{1366, 768}, 1.5, false},
-        {{1366, 768}, 2, false},    {{1920, 1080}, 1, false},  {{1920, 1080}, 1.25, false},
-        {{1920, 1080}, 1.5, false}, {{1920, 1080}, 2, false},  {{1440, 900}, 1.5, true},
+        {{1366, 768}, 1, false},         {{1366, 768}, 1.25, true},    {{1366, 768}, 1.5, false},
+        {{1366, 768}, 2, true},          {{1920, 1080}, 1, false},     {{1920, 1080}, 1.25, false},
+        {{1920, 1080}, 1.5, false},      {{1920, 1080}, 2, false},     {{1440, 900}, 1.5, true},
+        {{1366, 768}, 1.25, true, "ko"}, {{1366, 768}, 2, true, "ko"},
     };
     for (const Case& c : cases) {
-        const QString name = QStringLiteral("%1x%2-%3")
+        const QString name = QStringLiteral("%1x%2-%3-%4")
                                  .arg(c.screen.width())
                                  .arg(c.screen.height())
-                                 .arg(int(c.scale * 100));
+                                 .arg(int(c.scale * 100))
+                                 .arg(c.language);
         SCOPED_TRACE(name.toStdString());
         startDesktop(c.screen);
         if (HasFatalFailure()) return;
-        clearStore();
+        clearStore(c.language);
         launch(c.scale);
         const QRect area = workArea();
+        // The windows' titles in the case's language.
+        const auto title = [&](const char* english) {
+            static const QHash<QString, QString> korean{{"Choose a Sound", "사운드 선택"},
+                                                        {"Settings", "설정"},
+                                                        {"Mini Player", "미니 플레이어"}};
+            return c.language == "ko" ? korean.value(english, english) : QString(english);
+        };
         const auto within = [&](quint32 id, const char* what) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(frame(id)); }, 10000))
                 << what << ": " << frame(id) << " in " << area;
@@ -297,23 +308,31 @@ TEST_F(ScaledDesktop, DISABLED_EveryWindowAndSheetLiesInTheWorkAreaAtEveryScale)
         x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
         x("xdotool", {"key", "--clearmodifiers", "ctrl+l"});
         quint32 library = 0;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (library = window("Choose a Sound")) != 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (library = window(title("Choose a Sound"))) != 0; }, 10000));
         if (library) {
             within(library, "library");
             if (c.shot) tolvi::test::saveShot(grabScreen(), "screen-fit-library-" + name);
             x("xdotool", {"key", "--clearmodifiers", "Escape"});
-            QTest::qWaitFor([&] { return window("Choose a Sound") == 0; }, 5000);
+            QTest::qWaitFor([&] { return window(title("Choose a Sound")) == 0; }, 5000);
         }
 
         x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
         x("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
         quint32 settings = 0;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (settings = window("Settings")) != 0; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (settings = window(title("Settings"))) != 0; }, 10000));
         if (settings) {
             within(settings, "settings");
             if (c.shot) tolvi::test::saveShot(grabScreen(), "screen-fit-settings-" + name);
         }
+
+        x("xdotool", {"windowactivate", "--sync", QString::number(studio)});
+        x("xdotool", {"key", "--clearmodifiers", "ctrl+alt+m"});
+        quint32 mini = 0;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (mini = window(title("Mini Player"))) != 0; }, 10000));
+        if (mini) within(mini, "mini player");
         tolvi_.reset();
     }
 }

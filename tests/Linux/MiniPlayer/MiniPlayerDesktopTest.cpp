@@ -118,11 +118,15 @@ TEST_F(MiniPlayerDesktopTest, TheFirstClickActsOnThePlayButton) {
 }
 
 // Showing takes no focus; once clicked, Tab walks through all seven buttons,
-// each shown (the pointer gone) and ringed as it holds the keyboard.
-// Not yet passing: six are reached, the seventh Tab (the way round to the
-// first button) is not seen with a ring.
-TEST_F(MiniPlayerDesktopTest, DISABLED_AfterAClickTabReachesEveryButton) {
+// each shown (the pointer gone) and ringed as it holds the keyboard. The timer
+// has run, so Reset Timer is enabled: at the start it has nothing to reset,
+// and a disabled button takes no keyboard.
+TEST_F(MiniPlayerDesktopTest, AfterAClickTabReachesEveryButton) {
     QWidget& w = shown({300, 340});
+    model->start();
+    clock.advance(60);
+    model->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child("reset")->isEnabled(); }, 3000));
     EXPECT_EQ(activeWindow(), front->winId());
     auto* titles = child<QWidget>("titles");
     clickScreen(titles->mapToGlobal(titles->rect().center()));
@@ -143,14 +147,19 @@ TEST_F(MiniPlayerDesktopTest, DISABLED_AfterAClickTabReachesEveryButton) {
                        qobject_cast<MiniPressable*>(focus)->showsFocusRing();
             },
             3000))
-            << "after " << reached.size() << " buttons";
+            << "after " << QStringList(reached.values()).join(' ').toStdString()
+            << ", the keyboard is on "
+            << (focus ? focus->objectName().toStdString() + " (" +
+                            focus->metaObject()->className() + ")"
+                      : std::string("nothing"));
         reached << focus->objectName();
         view().finishAnimations();
-        EXPECT_GT(qobject_cast<MiniPressable*>(focus)->fade(), 0) << focus->objectName().toStdString();
+        EXPECT_GT(qobject_cast<MiniPressable*>(focus)->fade(), 0)
+            << focus->objectName().toStdString();
         if (reached.size() == 7) break;
     }
-    EXPECT_EQ(reached, (QSet<QString>{"close", "openChrome", "sound", "previous", "play", "next",
-                                      "reset"}));
+    EXPECT_EQ(reached,
+              (QSet<QString>{"close", "openChrome", "sound", "previous", "play", "next", "reset"}));
     // Space presses the one with the keyboard.
     child("play")->setFocus(Qt::TabFocusReason);
     ASSERT_FALSE(model->session().running());

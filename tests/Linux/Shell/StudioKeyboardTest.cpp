@@ -1,5 +1,6 @@
-// The studio window with the keyboard alone, offscreen: where the keyboard
-// starts in a new window, and in the library sheet that Ctrl+L opens.
+// The studio window with the keyboard alone, on the X server under openbox:
+// where the keyboard starts in a new window, where Tab goes from there, and
+// where it starts in the library sheet that Ctrl+L opens.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Studio/StudioView.h"
 #include "tests/Linux/Shell/ShellFixture.h"
+#include "tests/support/RunProgram.h"
 
 using namespace tolvi;
 using tolvi::test::ShellFixture;
@@ -36,9 +38,7 @@ TEST_F(StudioKeyboard, TheWindowStartsOnThePagePickerAndEnterKeepsItOpen) {
     EXPECT_TRUE(studioWindow()->isVisible());
 }
 
-// Not yet passing: offscreen, Tab from the pages stays among the page
-// segments; to be checked on the X server.
-TEST_F(StudioKeyboard, DISABLED_TabGoesFromThePagesToTheBarsButtons) {
+TEST_F(StudioKeyboard, TabGoesFromThePagesToTheBarsButtons) {
     launch();
     StudioWindow* studio = studioWindow();
     ASSERT_TRUE(bringToFront(studio));
@@ -54,9 +54,9 @@ TEST_F(StudioKeyboard, DISABLED_TabGoesFromThePagesToTheBarsButtons) {
 // The library opens on the chosen sound's chip, in view, whichever it is: the
 // first, one in the middle, or the last before sound off (far out of view
 // when the strip starts at the first chip).
-// Not yet passing: offscreen, the keyboard stays on the studio's page picker
-// while the sheet is active; to be checked on the X server.
-TEST_F(StudioKeyboard, DISABLED_TheLibraryStartsOnTheChosenChipInView) {
+// The window manager gives the sheet the keyboard (a sheet counts as active
+// while its window is, so that is not what is waited for).
+TEST_F(StudioKeyboard, TheLibraryStartsOnTheChosenChipInView) {
     launch();
     StudioWindow* studio = studioWindow();
     ASSERT_TRUE(bringToFront(studio));
@@ -66,10 +66,13 @@ TEST_F(StudioKeyboard, DISABLED_TheLibraryStartsOnTheChosenChipInView) {
          {groups.at(groups.size() - 2), groups.at(groups.size() / 2), groups.constFirst()}) {
         SCOPED_TRACE(group.rawValue().toStdString());
         model->selectGroup(group);
-        QTest::keyClick(studio, Qt::Key_L, Qt::ControlModifier);
+        // A real key press: the window manager gives a new window the
+        // keyboard only after a recent input event of the user's.
+        ASSERT_TRUE(bringToFront(studio));
+        tolvi::test::runProgram("xdotool", {"key", "--clearmodifiers", "ctrl+l"});
         QDialog* library = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (library = studio->view()->library()); }));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(library));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == library; }));
         LoopChips* chips = library->findChild<SoundPane*>()->chips();
         QWidget* chip = chips->chip(group);
         ASSERT_TRUE(chip);
@@ -82,7 +85,7 @@ TEST_F(StudioKeyboard, DISABLED_TheLibraryStartsOnTheChosenChipInView) {
         EXPECT_TRUE(chips->strip()->rect().contains(onStrip))
             << onStrip.x() << " in " << chips->strip()->width();
 
-        QTest::keyClick(library, Qt::Key_Escape);
+        tolvi::test::runProgram("xdotool", {"key", "--clearmodifiers", "Escape"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !studio->view()->library(); }));
     }
 }

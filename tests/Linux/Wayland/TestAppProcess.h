@@ -108,6 +108,12 @@ private:
     QList<Turn> turns_;
 };
 
+// The KWin scripts that bring a window to the front, one at a time.
+inline int kwinActivations = 0;
+inline QString kwinActivation(int number) {
+    return QStringLiteral("tolvi-test-activate-%1").arg(number);
+}
+
 // Asks the desktop, the way each one allows, to put the window of the
 // application `appId` in front; on X11 the window is named by its id, or,
 // without one, by its class.
@@ -146,8 +152,8 @@ inline void askForFront(const QString& appId, quint64 windowId, const QString& w
                          .toUtf8());
         script.close();
         // Each script a name of its own; the one before is taken out.
-        static int scripts = 0;
-        const QString name = QStringLiteral("tolvi-test-activate-%1").arg(++scripts);
+        int& scripts = kwinActivations;
+        const QString name = kwinActivation(++scripts);
         const auto scripting = [](const QString& method, const QVariantList& arguments) {
             auto call = QDBusMessage::createMethodCall(
                 QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
@@ -156,10 +162,22 @@ inline void askForFront(const QString& appId, quint64 windowId, const QString& w
             return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
         };
         if (scripts > 1)
-            scripting(QStringLiteral("unloadScript"), {QStringLiteral("tolvi-test-activate-%1").arg(scripts - 1)});
+            scripting(QStringLiteral("unloadScript"), {kwinActivation(scripts - 1)});
         scripting(QStringLiteral("loadScript"), {path, name});
         scripting(QStringLiteral("start"), {});
     }
+}
+
+// Takes the last of the scripts above out of KWin; its name, for the caller
+// to wait until KWin has (a moment after it answers).
+inline QString takeOutKWinActivation() {
+    if (kwinActivations == 0) return {};
+    auto call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+        QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"));
+    call << kwinActivation(kwinActivations);
+    QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    return kwinActivation(kwinActivations);
 }
 
 // Puts the window in front and waits until it says it is.

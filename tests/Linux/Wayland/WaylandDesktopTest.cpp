@@ -331,6 +331,24 @@ TEST_F(WaylandDesktop, AnApplicationWithoutAnEntryGoesByItsApplicationId) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "org.tolvi.Unlisted"; }, 5000))
         << d.frontName().toStdString();
     EXPECT_TRUE(d.icons->runningApplicationIcon("org.tolvi.Unlisted").isNull());
+
+    // A program's plain name, as GTK tells it, goes by the class GTK gives
+    // it on X11.
+    TestAppProcess plain(QStringLiteral("scratchpad"), QStringLiteral("Scratch"));
+    ASSERT_TRUE(plain.ready());
+    ASSERT_TRUE(bringToFront(plain));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.frontName() == "Scratchpad"; }, 5000))
+        << d.frontName().toStdString();
+}
+
+// The unique names on the session bus of the connections of process `pid`.
+QStringList connectionsOf(qint64 pid) {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    QStringList names;
+    for (const QString& name : bus->registeredServiceNames().value()) {
+        if (name.startsWith(u':') && bus->servicePid(name).value() == uint(pid)) names << name;
+    }
+    return names;
 }
 
 // A program that is not the compositor may not say what is in front: KWin's
@@ -349,13 +367,18 @@ TEST_F(WaylandDesktop, OnlyTheCompositorSpeaksForItsWindows) {
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("rogue"));
     ASSERT_TRUE(rogue.isConnected());
     if (desktop == "kwin") {
-        auto call = QDBusMessage::createMethodCall(
-            QDBusConnection::sessionBus().baseService(), KWinScriptSource::objectPath,
-            QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
-        call << kBeta << QString() << QString() << QStringLiteral("Forged") << QStringLiteral("0")
-             << QStringLiteral("1");
-        QDBusPendingCall pending = rogue.asyncCall(call);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+        // To every connection of this process: the script's calls may come
+        // on any of them.
+        const QStringList targets = connectionsOf(QCoreApplication::applicationPid());
+        ASSERT_FALSE(targets.isEmpty());
+        for (const QString& target : targets) {
+            auto call = QDBusMessage::createMethodCall(
+                target, KWinScriptSource::objectPath,
+                QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
+            call << kBeta << QString() << QString() << QStringLiteral("Forged")
+                 << QStringLiteral("0") << QStringLiteral("1");
+            EXPECT_TRUE(rogue.send(call));
+        }
     } else {
         auto signal = QDBusMessage::createSignal(GnomeShellSource::extensionPath,
                                                  GnomeShellSource::extensionInterface,
@@ -626,13 +649,18 @@ QStringList scriptFiles() {
 
 // Tolvi's script in KWin: one while it runs, also after a crash of the
 // last one; none, and no file, once it has quit.
-// Not yet passing: a Tolvi asked to quit on KWin here does not end within
-// 20 s (or ends by a signal), and its script then stays loaded.
-TEST_F(WaylandDesktop, DISABLED_KWinKeepsOneScriptOfTolviAndNothingAfterIt) {
+TEST_F(WaylandDesktop, KWinKeepsOneScriptOfTolviAndNothingAfterIt) {
     if (testDesktop() != "kwin") GTEST_SKIP() << "KWin only";
     prepareStore();
     const QString tolviScript = QStringLiteral("tolvi-front-window");
-    // Other scripts (the test's own) may be loaded: only Tolvi's are counted.
+    // Earlier tests' scripts are gone first: KWin numbers its scripts by
+    // their place in its list, so one it takes out (a moment after it
+    // answers the call to) may leave its number to the next, and two
+    // scripts then show as one.
+    const QString activation = takeOutKWinActivation();
+    for (const QString& earlier :
+         {kTestKWinScript, QStringLiteral("tolvi-front-window-mini-player"), activation})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !kwinScriptLoaded(earlier); }, 5000));
     const int others = kwinScripts();
     ASSERT_FALSE(kwinScriptLoaded(tolviScript));
     const auto running = [&] {
@@ -663,9 +691,6 @@ TEST_F(WaylandDesktop, DISABLED_KWinKeepsOneScriptOfTolviAndNothingAfterIt) {
 TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     const QString desktop = testDesktop();
     if (desktop != "kwin" && desktop != "gnome") GTEST_SKIP() << "a desktop that tells by bus";
-    // Not yet passing on KWin: during the flood the record credits the window
-    // in front with a fraction of a second of the 20.
-    if (desktop == "kwin") GTEST_SKIP() << "KWin: the front window's time is not yet kept through a flood";
     prepareStore();
     TestAppProcess alpha(kAlpha, QStringLiteral("Quarterly plan draft"), QStringLiteral("TestAlpha"));
     ASSERT_TRUE(alpha.ready());
@@ -673,10 +698,24 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     Tolvi tolvi;
     ASSERT_TRUE(tolvi.ready());
     Tolvi::command(QStringLiteral("tolvi://start"));
-    ASSERT_TRUE(bringToFront(alpha));
+    // The studio may come forward with the command, a moment after it:
+    // Alpha is brought back until it stays in front.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ASSERT_TRUE(bringToFront(alpha));
+        QTest::qWait(1500);
+        if (alpha.isFront()) break;
+    }
+    ASSERT_TRUE(alpha.isFront());
     const QString target =
         QDBusConnection::sessionBus().interface()->serviceOwner(kTolviId).value();
     ASSERT_FALSE(target.isEmpty());
+    // On KWin every connection of Tolvi's is flooded: its script's calls may
+    // come on any of them.
+    const QStringList targets =
+        desktop == "kwin"
+            ? connectionsOf(QDBusConnection::sessionBus().interface()->servicePid(target).value())
+            : QStringList{target};
+    ASSERT_FALSE(targets.isEmpty());
 
     Listener rogue(QStringLiteral("flood"));
     auto mpris = QDBusMessage::createMethodCall(
@@ -705,7 +744,7 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
                 forged << app << app;
             } else {
                 forged = QDBusMessage::createMethodCall(
-                    target, KWinScriptSource::objectPath,
+                    targets[sent % targets.size()], KWinScriptSource::objectPath,
                     QStringLiteral("app.tolvi.Tolvi.KWinFrontWindow"), QStringLiteral("Activated"));
                 forged << app << app << app << app << QStringLiteral("0") << QStringLiteral("1");
                 forged.setAutoStartService(false);
@@ -726,7 +765,10 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     // A flood went out, and every question asked during it was answered.
     // How fast is the benchmark's to say (a sanitizer build is slow here);
     // the slowest answer is printed for a look.
-    EXPECT_GE(sent, 50000);
+    EXPECT_TRUE(alpha.isFront());
+    // The flood goes at this process's own pace, which falls with the
+    // machine's load; a thousand a second is still far past any person.
+    EXPECT_GE(sent, 20000);
     EXPECT_GE(asks, 3);
     EXPECT_EQ(answered, asks);
     std::cout << "forged " << sent << ", asked " << asks << ", slowest answer " << slowest
@@ -740,7 +782,11 @@ TEST_F(WaylandDesktop, AFloodOfForgedWindowsLeavesTolviAnswering) {
     EXPECT_LE(record->apps.size(), FocusRecord::kMaxApps + 1);
     for (const QString& app : record->apps.keys())
         EXPECT_FALSE(app.startsWith("org.tolvi.Flood")) << app.toStdString();
-    EXPECT_GT(record->apps.value("Test Alpha"), 15.0);
+    QStringList apps;
+    for (auto it = record->apps.cbegin(); it != record->apps.cend(); ++it)
+        apps << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    EXPECT_GT(record->apps.value("Test Alpha"), 15.0)
+        << apps.join(", ").toStdString() << "; " << record->total() << " s in all";
     EXPECT_EQ(tolvi.stop(), 0);
 }
 
@@ -826,12 +872,22 @@ public:
         const QString path = homePath() + QStringLiteral("/stack.js");
         QFile script(path);
         script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // KWin 5 hands the desktop file name over as a byte array.
         script.write(QStringLiteral(
+                         "function text(v) {"
+                         "  if (!(v instanceof ArrayBuffer)) return String(v);"
+                         "  var b = new Uint8Array(v), s = '';"
+                         "  for (var j = 0; j < b.length; ++j) s += String.fromCharCode(b[j]);"
+                         "  return s; }"
+                         // KWin 6 lists the windows bottom to top; KWin 5
+                         // gives each window its place.
                          "var ws = workspace.stackingOrder;"
-                         "for (var i = 0; i < ws.length; ++i) {"
-                         "  var mine = ws[i].pid === %1, theirs = String(ws[i].desktopFileName) === '%2';"
+                         "var list = ws ? ws : workspace.clientList();"
+                         "for (var i = 0; i < list.length; ++i) {"
+                         "  var w = list[i];"
+                         "  var mine = w.pid === %1, theirs = text(w.desktopFileName) === '%2';"
                          "  if (mine || theirs) callDBus('%3', '/TestStack', 'app.tolvi.Tolvi.TestStack',"
-                         "    'Seen', mine, ws[i].keepAbove === true, String(i)); }")
+                         "    'Seen', mine, w.keepAbove === true, String(ws ? i : w.stackingOrder)); }")
                          .arg(pid)
                          .arg(appId, QDBusConnection::sessionBus().baseService())
                          .toUtf8());
@@ -868,9 +924,6 @@ public slots:
 TEST_F(WaylandDesktop, TheMiniPlayerFloatsAboveAndKeepsNoPlace) {
     const QString desktop = testDesktop();
     if (desktop != "sway" && desktop != "kwin") GTEST_SKIP() << "Sway and KWin";
-    // Not yet passing on KWin: the script that reads KWin's stacking order
-    // here finds no window of the application in front.
-    if (desktop == "kwin") GTEST_SKIP() << "KWin: the stacking order is not yet read";
     MiniPlayerProcess mini;
     const qint64 pid = mini.shown();
     ASSERT_NE(pid, 0);

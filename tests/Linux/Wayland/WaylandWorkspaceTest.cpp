@@ -113,7 +113,7 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
         {"Tolvi's own app_id", window("app.tolvi.Tolvi"), "Tolvi", true},
         {"Tolvi's own process", window("org.example.Editor", {}, std::uint32_t(::getpid())),
          "편집기", true},
-        {"Tolvi's own X11 class, through XWayland", window("tolvi"), "tolvi", true},
+        {"Tolvi's own X11 class, through XWayland", window("tolvi"), "Tolvi", true},
     };
     const QString name = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("tolvi"));
@@ -132,6 +132,47 @@ TEST_F(WaylandWorkspaceTest, AnApplicationIdIsNamedByItsEntryAsOnX11) {
         EXPECT_EQ(workspace->frontApplication()->isSelf, c.self);
     }
     QCoreApplication::setApplicationName(name);
+}
+
+// An application without a desktop entry has one name whichever session it
+// ran in and however the desktop told it: the name X11 gives it, its class.
+TEST_F(WaylandWorkspaceTest, AnApplicationWithoutAnEntryHasOneNameOnX11AndWayland) {
+    struct Case {
+        const char* what;
+        WindowIdentity x11;
+        FrontWindow wayland;
+    };
+    // KWin tells no application id without a desktop file; its resource
+    // names are the program's, in lower case.
+    const auto kwin = [](const QString& name) {
+        FrontWindow w;
+        w.wmClass = name;
+        w.wmInstance = name;
+        return w;
+    };
+    const Case cases[] = {
+        // GTK: WM_CLASS ("zenity", "Zenity"), app_id "zenity".
+        {"zenity", {"", "", "zenity", "Zenity", 0}, window("zenity")},
+        {"zenity on KWin", {"", "", "zenity", "Zenity", 0}, kwin("zenity")},
+        // Qt with its application name set: WM_CLASS ("scratchpad",
+        // "Scratchpad"), app_id the program's name.
+        {"a Qt application", {"", "", "scratchpad", "Scratchpad", 0}, window("scratchpad")},
+        {"a Qt application on KWin", {"", "", "scratchpad", "Scratchpad", 0}, kwin("scratchpad")},
+        // Through XWayland sway tells the class itself.
+        {"xterm through XWayland", {"", "", "xterm", "XTerm", 0}, window("XTerm")},
+    };
+    DesktopEntryResolver x11(QStringList{dir.path() + "/applications"}, QStringLiteral("C"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->show(c.wayland);
+        const QString onX11 = x11.applicationName(c.x11);
+        EXPECT_EQ(onX11, c.x11.wmClass) << "the name X11 histories already hold";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name() == onX11; }, 1000))
+            << name().toStdString() << " against " << onX11.toStdString();
+    }
+    // An id with dots is a name as it stands.
+    source->show(window("org.example.Unlisted"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name() == "org.example.Unlisted"; }, 1000));
 }
 
 TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "Core/DefaultsStore.h"
 #include "Core/SettingKeys.h"
+#include "Shared/Design/AppStyle.h"
 #include "Shared/Design/Appearance.h"
 #include "Shared/Design/DezedEdire.h"
 #include "Shared/Design/ReduceMotion.h"
@@ -73,8 +78,36 @@ TEST_F(AppearanceTest, ChoiceAndDesktopSchemeDecideDarkness) {
             << " " << c.scheme.value_or(99);
         EXPECT_EQ(Theme::isDark(QApplication::palette()), c.dark);
         EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), DezedEdire::clay());
-        EXPECT_EQ(QApplication::style()->name(), "fusion");
+        const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
+        ASSERT_TRUE(style && AppStyle::isApplicationStyle());
+        EXPECT_EQ(style->baseStyle()->name(), "fusion");
     }
+}
+
+// Whether an image plugin (Qt's JPEG, GIF, ICO, SVG... readers) is mapped.
+bool imagePluginMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// A toolbar gets its overflow arrows in every size Qt ships, without
+// loading an image plugin for them.
+TEST_F(AppearanceTest, AToolBarLoadsNoImagePlugin) {
+    Appearance::apply(QStringLiteral("light"));
+    if (imagePluginMapped()) GTEST_SKIP() << "an earlier test in this process loaded one";
+    ASSERT_TRUE(AppStyle::isApplicationStyle());
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QStyleOption option;
+        option.direction = direction;
+        for (const auto arrow :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QIcon icon = QApplication::style()->standardIcon(arrow, &option);
+            EXPECT_GE(icon.availableSizes().size(), 3) << arrow << " " << direction;
+        }
+    }
+    QToolBar bar;
+    bar.addAction(QStringLiteral("One"));
+    EXPECT_FALSE(imagePluginMapped());
 }
 
 TEST_F(AppearanceTest, SystemFollowsTheDesktopAsItChanges) {

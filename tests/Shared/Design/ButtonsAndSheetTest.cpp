@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -142,6 +146,34 @@ TEST_F(ButtonsAndSheetTest, SheetHasItsSizeTitleCloseButtonAndContent) {
             sheet.reject();
         }
     }
+}
+
+// On a screen lower than the sheet (the Focus Record's, 760 × 640), its frame
+// takes the height there is; back on a taller one it has its size again.
+TEST_F(ButtonsAndSheetTest, TheSheetBowsToALowScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect before = screen->geometry();
+    const auto resize = [&](QSize size) {
+        const QRect rect(QPoint(0, 0), size);
+        QWindowSystemInterface::handleScreenGeometryChange(screen, rect, rect);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    resize(QSize(1280, 600));
+    QWidget window;
+    window.resize(900, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    NativeSheet sheet("Focus Record", 760, 640, [] { return new QLabel("content"); }, &window);
+    sheet.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_EQ(sheet.width(), 760);
+    EXPECT_LE(sheet.frameGeometry().height(), 600);
+    EXPECT_GE(sheet.frameGeometry().height(), 590);
+    EXPECT_EQ(sheet.minimumSize(), sheet.maximumSize());
+    resize(QSize(1280, 900));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.size() == QSize(760, 640); }));
+    sheet.reject();
+    resize(before.size());
 }
 
 TEST_F(ButtonsAndSheetTest, EveryWayOfClosingTheSheetIsReportedOnce) {

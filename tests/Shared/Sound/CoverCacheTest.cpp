@@ -275,9 +275,14 @@ TEST_F(CoverFiles, AJpegOfEndlessScansIsRefusedAndAnOrdinaryProgressiveOneDecode
     ASSERT_EQ(CoverCache::jpegLayout(slow).scans, 299);
     const double before = threadMilliseconds();
     EXPECT_TRUE(CoverCache::decode(slow, 50).isNull());
-    // (Measured in the sanitizer build, where setting the decoder up costs
-    // tens of milliseconds of its own; finished, it took over a second.)
+    // Finished, it takes over a second. Under the address sanitizer, setting
+    // the decoder up and its large buffers cost tens of milliseconds of their
+    // own, so there the bound is looser.
+#if defined(__SANITIZE_ADDRESS__)
     EXPECT_LE(threadMilliseconds() - before, 50 * 3);
+#else
+    EXPECT_LE(threadMilliseconds() - before, 50 * 1.2);
+#endif
     // A picture larger than it is kept is decoded smaller by the decoder.
     EXPECT_EQ(CoverCache::decode(encode(striped(3000, 1500), "JPG")).size(),
               QSize(CoverCache::kMaxDecodedSide, CoverCache::kMaxDecodedSide / 2));

@@ -401,9 +401,12 @@ TEST_F(StudioViewTest, TheLibraryBowsToALowScreen) {
     EXPECT_LE(library->frameGeometry().height(), 600);
     EXPECT_GE(library->frameGeometry().height(), 590);
     auto* pane = library->findChild<SoundPane*>();
-    EXPECT_EQ(pane->size(), QSize(400, 620));
     auto* scroll = library->findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
+    // Its full height, as wide as the room beside the scroll bar: nothing sideways.
+    EXPECT_EQ(pane->height(), 620);
+    EXPECT_EQ(pane->width(), scroll->viewport()->width());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_GE(scroll->verticalScrollBar()->maximum(), 20) << "the rest is a scroll away";
     resize(QSize(1280, 900));
     EXPECT_TRUE(QTest::qWaitFor([&] { return library->size() == QSize(400, 620); }));
