@@ -55,6 +55,9 @@ public:
     // The Icon value of the desktop entry of an application that has been in
     // front under `name`; empty when none has.
     QString iconOf(const QString& name) const { return icons_.value(name); }
+    // Icons remembered, at most: every application a compositor shows is
+    // learnt, and a long session must not grow without end.
+    static constexpr qsizetype kMaxIcons = 256;
 
     FrontWindowSource& source() const { return *source_; }
     SessionWatcher* sessionWatcher() const { return sessions_; }
@@ -65,9 +68,6 @@ private:
 
     // How long "no window in front" must last before it counts.
     static constexpr int kSettleMs = 200;
-    // Icons remembered, at most.
-    static constexpr qsizetype kMaxIcons = 256;
-
     std::unique_ptr<FrontWindowSource> source_;
     SessionWatcher* sessions_ = nullptr;
     DesktopEntryResolver resolver_;
