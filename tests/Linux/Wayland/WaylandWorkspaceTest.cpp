@@ -202,6 +202,7 @@ TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {
 // never among them.
 TEST_F(WaylandWorkspaceTest, IconsAreKeptForABoundedNumberOfApplications) {
     source->show(window("app.tolvi.Tolvi"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name() == "Tolvi"; }, 2000)) << name().toStdString();
     EXPECT_EQ(workspace->iconOf("Tolvi"), QString());
     const QString apps = dir.path() + "/applications";
     const qsizetype count = WaylandWorkspace::kMaxIcons + 10;
@@ -211,9 +212,13 @@ TEST_F(WaylandWorkspaceTest, IconsAreKeptForABoundedNumberOfApplications) {
     }
     // One seen first keeps its icon.
     source->show(window("org.example.Editor"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name() == "편집기"; }, 2000));
+    // Each in front long enough to be named: switches closer together are
+    // taken as one.
     for (qsizetype i = 0; i < count; ++i) {
         source->show(window(QStringLiteral("org.example.App%1").arg(i)));
-        ASSERT_EQ(name(), QStringLiteral("App %1").arg(i));
+        const QString app = QStringLiteral("App %1").arg(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name() == app; }, 2000)) << app.toStdString();
     }
     qsizetype kept = 0;
     for (qsizetype i = 0; i < count; ++i) {
