@@ -37,16 +37,22 @@ TrayPanel::TrayPanel(TolviModel& model, TrayActions actions, QWidget* parent)
 TrayPanel::~TrayPanel() = default;
 
 void TrayPanel::rebuild() {
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
-        content_->hide();
-    }
+    QWidget* old = content_;
     content_ = new MenuBarContent(
         model_, actions_, [this] { hide(); }, this);
     // Hidden, the panel follows none of the clock's steps.
     content_->setLive(isVisible());
     layout()->addWidget(content_);
+    // The new content is in place before the old goes, and shown at once: a
+    // fixed-size panel whose layout is empty for a moment shrinks to nothing,
+    // which takes its window off the screen, the panel loses activation and,
+    // as it does then, hides.
+    content_->show();
+    if (old) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 QPoint TrayPanel::placement(const QRect& anchor, QSize size, const QRect& screen,

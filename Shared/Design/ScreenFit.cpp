@@ -33,6 +33,12 @@ QMargins nativeDecorationsOf(const QWidget* window) {
     return own.isNull() ? knownDecorations() : own;
 }
 
+// How many of the platform's pixels one logical pixel of `screen` takes.
+qreal platformScale(const QScreen* screen) {
+    const QPlatformScreen* platform = screen->handle();
+    return platform ? screen->devicePixelRatio() / platform->devicePixelRatio() : 1.0;
+}
+
 QScreen* screenOf(const QWidget* window) {
     if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center()))
         return screen;
@@ -65,7 +71,6 @@ protected:
 private:
     QPointer<QWidget> widget_;
 };
-
 
 // Keeps a window's wanted minimum (or fixed size) within the room its screen has.
 class RoomKeeper : public QObject {
@@ -135,9 +140,8 @@ QSize room(const QWidget* window) {
     if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Counted in the platform's pixels and rounded down: the window's size in
     // those pixels, rounded from its logical one, then never passes the area.
-    const QPlatformScreen* platform = screen->handle();
-    if (!platform) return screen->availableGeometry().size();
-    const qreal scale = screen->devicePixelRatio() / platform->devicePixelRatio();
+    if (!screen->handle()) return screen->availableGeometry().size();
+    const qreal scale = platformScale(screen);
     // The area from the screen's own (logical) one, as the rest of Qt sees it.
     const QSizeF scaled = QSizeF(screen->availableGeometry().size()) * scale;
     const QSize area = QSize(int(std::floor(scaled.width() + 1e-6)),
@@ -188,8 +192,7 @@ void fit(QWidget* window) {
     }
     if (decorations.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         const QMargins native = nativeDecorationsOf(window);
-        const qreal scale = screen->devicePixelRatio() /
-                            (screen->handle() ? screen->handle()->devicePixelRatio() : 1.0);
+        const qreal scale = platformScale(screen);
         decorations = QMargins(qRound(native.left() / scale), qRound(native.top() / scale),
                                qRound(native.right() / scale), qRound(native.bottom() / scale));
     }

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "Core/AppLanguage.h"
@@ -81,7 +82,22 @@ public:
         }
         const bool playing = model_.playing();
         const bool sounding = playing || model_.streamRequested();
-        if (tracks != tracks_) {
+        // Only the words differ: titles and composers.
+        const bool renamedOnly =
+            tracks.size() == tracks_.size() &&
+            std::equal(tracks.cbegin(), tracks.cend(), tracks_.cbegin(),
+                       [](const LoopTrack& now, LoopTrack was) {
+                           was.title = now.title;
+                           was.composer = now.composer;
+                           return was == now;
+                       });
+        if (renamedOnly && tracks != tracks_) {
+            // The same tracks under new titles (a change of language): the
+            // rows stay, and with them the list's place, the current row and
+            // what a screen reader holds of them.
+            tracks_ = tracks;
+            renamed();
+        } else if (tracks != tracks_) {
             beginResetModel();
             tracks_ = tracks;
             covers_.clear();

@@ -326,6 +326,10 @@ TEST_F(DefaultsStoreTest, ReadsConvertLikeThePlatformStore) {
         {[&] { store.setInteger("k", 2); }, true, 2},
         {[&] { store.setInteger("k", 0); }, false, 0},
         {[&] { store.setReal("k", 0.5); }, true, 0},
+        // A real number is read as an integer by dropping its fraction, on
+        // either side of zero.
+        {[&] { store.setReal("k", 2.7); }, true, 2},
+        {[&] { store.setReal("k", -2.7); }, true, -2},
         {[&] { store.setReal("k", 0.0); }, false, 0},
         {[&] { store.setReal("k", 1e300); }, true, std::nullopt},
         {[&] { store.setReal("k", std::numeric_limits<double>::quiet_NaN()); }, true, std::nullopt},

@@ -144,6 +144,11 @@ TEST_F(MusicLibraryTest, BaseAddressRules) {
         {"http://localhost/", false, true},
         {"http://127.0.0.1.example.com/", false, false},
         {"http://10.0.0.1/", false, false},
+        // All of 127.0.0.0/8, also written as IPv4 inside IPv6; other mapped addresses are not.
+        {"http://127.9.9.9/", false, true},
+        {"http://[::ffff:127.0.0.1]/", false, true},
+        {"http://[::ffff:10.0.0.1]/", false, false},
+        {"http://[::2]/", false, false},
         {"ftp://music.example.com/", false, false},
         {"file:///srv/music", false, false},
         {"https:///nohost", false, false},

@@ -58,6 +58,9 @@ public:
     // The Icon value of the desktop entry of an application that has been in
     // front under `name`; empty when none has.
     QString iconOf(const QString& name) const { return icons_.value(name); }
+    // Icons remembered, at most: every application a compositor shows is
+    // learnt, and a long session must not grow without end.
+    static constexpr qsizetype kMaxIcons = 256;
 
     FrontWindowSource& source() const { return *source_; }
     SessionWatcher* sessionWatcher() const { return sessions_; }
@@ -76,8 +79,6 @@ private:
     // the later: faster than anyone switches windows, and a source that
     // floats a stream of them must not keep the main thread busy.
     static constexpr int kCoalesceMs = 100;
-    // Icons remembered, at most.
-    static constexpr qsizetype kMaxIcons = 256;
 
     std::unique_ptr<FrontWindowSource> source_;
     SessionWatcher* sessions_ = nullptr;

@@ -9,8 +9,11 @@
 #include <memory>
 
 #include "Core/AppLanguage.h"
+#include "Core/Setting.h"
+#include "Core/SettingKeys.h"
 #include "Linux/MiniPlayer/MiniPlayer.h"
 #include "Linux/MiniPlayer/MiniPlayerPanel.h"
+#include "Linux/Tray/TrayPanel.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Settings/SettingsForm.h"
 #include "Shared/Sound/SoundPane.h"
@@ -88,6 +91,13 @@ TEST_F(LanguageSwitchTest, EveryNameAndTooltipFollowsALanguageChangeOnScreen) {
              show(pane.get(), {380, 620});
              return Shown{pane, {pane.get()}};
          }},
+        {"sound pane with the queue shown",
+         [&] {
+             vorodudov::Setting<bool>(s, vorodudov::keys::queueVisible).set(true);
+             auto pane = std::make_shared<SoundPane>(m);
+             show(pane.get(), {380, 620});
+             return Shown{pane, {pane.get()}};
+         }},
         {"studio, focus page with the side pane",
          [&] {
              StudioView::Services services;
@@ -123,6 +133,12 @@ TEST_F(LanguageSwitchTest, EveryNameAndTooltipFollowsALanguageChangeOnScreen) {
              show(form.get(), {460, 640});
              return Shown{form, {form.get()}};
          }},
+        {"tray panel",
+         [&] {
+             auto panel = std::make_shared<TrayPanel>(m, TrayActions{});
+             show(panel.get(), panel->sizeHint());
+             return Shown{panel, {panel.get()}};
+         }},
         {"mini player",
          [&] {
              auto panel = std::make_shared<MiniPlayerPanel>(m, s);
@@ -141,11 +157,14 @@ TEST_F(LanguageSwitchTest, EveryNameAndTooltipFollowsALanguageChangeOnScreen) {
         ASSERT_FALSE(english.isEmpty());
 
         m.setLanguage(AppLanguage::ko);
-        QTest::qWait(50);  // what a change rebuilds is shown and the old parts go
+        QTest::qWait(50);
+        // Read before another view opens: the tray panel hides once another
+        // window takes the focus.
+        const QStringList afterSwitch = texts(switched);
         const Shown fresh = v.open();
         const QStringList korean = texts(fresh);
         EXPECT_NE(korean, english);
-        EXPECT_EQ(texts(switched), korean);
+        EXPECT_EQ(afterSwitch, korean) << english.join("\n").toStdString();
     }
     m.setLanguage(AppLanguage::en);
 }

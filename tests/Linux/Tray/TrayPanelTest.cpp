@@ -314,6 +314,18 @@ TEST_F(TrayPanelTest, TheContentIsBuiltAfreshWhenTheLanguageChanges) {
     EXPECT_TRUE(before.isNull());
     EXPECT_EQ(panel.content().openStudioButton().accessibleName(), QStringLiteral("Tolvi 열기"));
     EXPECT_EQ(panel.content().quitButton().accessibleName(), QStringLiteral("종료"));
+
+    // Open, it stays open through the change: a moment without content would
+    // shrink it to nothing, and a panel that loses activation hides.
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    model->setLanguage(AppLanguage::en);
+    QTest::qWait(50);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.content().isVisible());
+    EXPECT_TRUE(panel.content().live());
+    EXPECT_EQ(panel.content().quitButton().accessibleName(), QStringLiteral("Quit"));
 }
 
 // Hidden, the panel follows none of the clock's steps (no text set, no digit

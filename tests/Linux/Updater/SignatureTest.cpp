@@ -133,6 +133,14 @@ TEST(SignatureTest, keysMadeWithLibsodiumSignAndOnlyTheirOwnKeyVerifies) {
     EXPECT_EQ(Minisign::verify(*key, data, signer.sign(data).chopped(1)), Failure::none);
     // Anything after the four lines is not ours to guess about.
     EXPECT_EQ(Minisign::verify(*key, data, signer.sign(data) + "extra\n"), Failure::malformed);
+    // Both signatures are written with their base64 padding; without it the
+    // file is not minisign's.
+    for (const int line : {1, 3}) {
+        QList<QByteArray> lines = signer.sign(data).split('\n');
+        ASSERT_TRUE(lines[line].endsWith('=')) << line;
+        while (lines[line].endsWith('=')) lines[line].chop(1);
+        EXPECT_EQ(Minisign::verify(*key, data, lines.join('\n')), Failure::malformed) << line;
+    }
 }
 
 TEST(SignatureTest, publicKeysDecodeOnlyInTheirOneForm) {
@@ -148,7 +156,7 @@ TEST(SignatureTest, publicKeysDecodeOnlyInTheirOneForm) {
         {QString::fromLatin1(("ED" + raw.mid(2)).toBase64()), false},  // another algorithm
         {QString::fromLatin1(raw.left(41).toBase64()), false},         // a byte short
         {QString::fromLatin1((raw + 'x').toBase64()), false},          // a byte long
-        {signer.publicKeyText().chopped(1), false},                    // padding cut off
+        {signer.publicKeyText().chopped(1), false},                    // a character short
         {QStringLiteral("untrusted comment: minisign public key\n") + signer.publicKeyText(),
          false},
         {signer.publicKeyText() + QStringLiteral("\n"), false},

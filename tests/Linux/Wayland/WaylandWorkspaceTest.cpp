@@ -197,6 +197,40 @@ TEST_F(WaylandWorkspaceTest, ATitleIsReadButIsNoSwitch) {
     EXPECT_EQ(workspace->iconOf("편집기"), "org.example.Editor");
 }
 
+// The icons are learnt from what the compositor shows: however many
+// applications come to the front, only so many are held, and Tolvi's own is
+// never among them.
+TEST_F(WaylandWorkspaceTest, IconsAreKeptForABoundedNumberOfApplications) {
+    source->show(window("app.tolvi.Tolvi"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name() == "Tolvi"; }, 2000)) << name().toStdString();
+    EXPECT_EQ(workspace->iconOf("Tolvi"), QString());
+    const QString apps = dir.path() + "/applications";
+    const qsizetype count = WaylandWorkspace::kMaxIcons + 10;
+    for (qsizetype i = 0; i < count; ++i) {
+        entry(QStringLiteral("%1/org.example.App%2.desktop").arg(apps).arg(i),
+              QStringLiteral("Name=App %1\nIcon=app-%1\n").arg(i).toUtf8());
+    }
+    // One seen first keeps its icon.
+    source->show(window("org.example.Editor"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name() == "편집기"; }, 2000));
+    // Each in front long enough to be named: switches closer together are
+    // taken as one.
+    for (qsizetype i = 0; i < count; ++i) {
+        source->show(window(QStringLiteral("org.example.App%1").arg(i)));
+        const QString app = QStringLiteral("App %1").arg(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name() == app; }, 2000)) << app.toStdString();
+    }
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString icon = workspace->iconOf(QStringLiteral("App %1").arg(i));
+        if (icon.isEmpty()) continue;
+        EXPECT_EQ(icon, QStringLiteral("app-%1").arg(i));
+        ++kept;
+    }
+    EXPECT_EQ(kept, WaylandWorkspace::kMaxIcons - 1);
+    EXPECT_EQ(workspace->iconOf("편집기"), "org.example.Editor");
+}
+
 TEST_F(WaylandWorkspaceTest, OnlyALastingAbsenceIsNoApplication) {
     source->show(window("org.example.Editor"));
     QSignalSpy switches(workspace.get(), &Workspace::notified);

@@ -140,6 +140,25 @@ TEST_F(RecordDetailView, TimeInAppsRanksAndScalesTheBars) {
     EXPECT_EQ(a->child(0)->text(QAccessible::Name), "Editor, 60 min");
     EXPECT_EQ(a->child(1)->text(QAccessible::Name), "Unobserved time, 30 min");
     EXPECT_EQ(a->child(2)->text(QAccessible::Name), "Mail, 5 sec");
+
+    // Unobserved time is named in the quieter secondary colour, an
+    // application in the primary one: its strongest ink stands out less.
+    const QImage picture = totals->grab().toImage();
+    const QColor ground = totals->palette().color(QPalette::Window);
+    const auto ink = [&](int row) {
+        const QRectF name(AppTotals::kIconSize + AppTotals::kSpacing, totals->rowRect(row).top(),
+                          AppTotals::kNameWidth, AppTotals::kRowHeight);
+        int strongest = 0;
+        for (int y = int(name.top()); y < int(name.bottom()); ++y) {
+            for (int x = int(name.left()); x < int(name.right()); ++x) {
+                strongest = std::max(
+                    strongest, std::abs(qGray(picture.pixel(x, y)) - qGray(ground.rgb())));
+            }
+        }
+        return strongest;
+    };
+    EXPECT_GT(ink(0), 100);
+    EXPECT_LT(ink(1), ink(0) * 3 / 4) << ink(1) << " against " << ink(0);
 }
 
 TEST_F(RecordDetailView, SummaryAndScreenLinesAreSelectedAndCopied) {

@@ -55,6 +55,9 @@ TEST(WavFile, readsTheSoundOfUncompressedFiles) {
          WavFile::Sample::f32, 2, 44100, 48},
         {"extensible 24-bit", riff(chunk("fmt ", extensible) + chunk("data", samples)),
          WavFile::Sample::s24, 2, 48000, 48},
+        // Three bytes a sample: 45 bytes are fifteen whole frames.
+        {"24-bit mono", riff(chunk("fmt ", fmt(1, 1, 44100, 24)) + chunk("data", samples.left(45))),
+         WavFile::Sample::s24, 1, 44100, 45},
         // Other chunks come first, one of odd length and so padded.
         {"other chunks",
          riff(chunk("LIST", "abc") + chunk("fmt ", fmt(1, 2, 44100, 32)) + chunk("fact", le32(3)) +

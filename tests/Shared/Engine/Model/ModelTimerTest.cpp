@@ -246,6 +246,9 @@ TEST_F(ModelTimer, UrlCommands) {
     const Case cases[] = {
         {QStringList{"tolvi://start"}, true, true},
         {QStringList{"tolvi://start/ignored/path?x=1#frag"}, true, true},
+        // The host ends at whichever of a path, a query or a fragment comes first.
+        {QStringList{"tolvi://start?x=1/y"}, true, true},
+        {QStringList{"tolvi://start#frag/y"}, true, true},
         {QStringList{"tolvi://toggle", "tolvi://toggle"}, false, true},
         {QStringList{"tolvi://toggle"}, true, true},
         {QStringList{"tolvi://start", "tolvi://pause"}, false, true},

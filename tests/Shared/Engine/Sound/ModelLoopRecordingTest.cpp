@@ -1,14 +1,18 @@
 // What a person hears of a shipped loop: the model on the real players plays
 // the waves loop into the null sink, recorded with parec, across a seek and two
-// repeats, behind the real MPRIS service read and driven with playerctl. The
-// suite runs on PulseAudio and again on PipeWire.
+// repeats, behind the real MPRIS service read and driven with playerctl; every
+// repeat heard is compared with the file's own samples. The suite runs on
+// PulseAudio and again on PipeWire.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <QtEndian>
+#include <utility>
 
 #include "Shared/Engine/MediaPlayerFactory.h"
 #include "Shared/Engine/MprisNowPlaying.h"
+#include "Shared/Engine/WavFile.h"
 #include "tests/support/ModelHarness.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SinkRecorder.h"
@@ -57,6 +61,54 @@ qint64 waitForRepeat(LocalAudioPlayer* player, int milliseconds) {
         highest = std::max(highest, now);
     }
     return -1;
+}
+
+// `seconds` of the loop from `from` on (wrapping around its end) as the
+// recorder would hear it: its channels mixed, at the recorder's rate, read
+// between the file's frames on a straight line.
+std::vector<double> loopPiece(const WavFile& wav, double from, double seconds) {
+    const qint64 frames = wav.frameCount();
+    const auto sample = [&](qint64 frame) {
+        const auto* p = reinterpret_cast<const qint16*>(wav.frames.constData()) +
+                        ((frame % frames + frames) % frames) * wav.channels;
+        double sum = 0;
+        for (int c = 0; c < wav.channels; ++c) sum += qFromLittleEndian(p[c]);
+        return sum / wav.channels;
+    };
+    std::vector<double> piece(size_t(std::lround(seconds * test::SinkRecorder::rate)));
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const double at = (from + double(i) / test::SinkRecorder::rate) * wav.rate;
+        const double below = std::floor(at);
+        const double part = at - below;
+        piece[i] = (1 - part) * sample(qint64(below)) + part * sample(qint64(below) + 1);
+    }
+    return piece;
+}
+
+// How the sound heard around second `at` of the loop follows on: for every
+// place where the tenth of a second before it and the tenth after are heard
+// together, how many samples later (or, below zero, sooner) the part after is
+// heard than it would be were the two played one after the other, sample for
+// sample, and how alike the two parts are to the file's.
+struct Seam {
+    double late = 0;
+    double likeness = 0;
+};
+QList<Seam> seamsHeard(const QList<qint16>& heard, const WavFile& wav, double at) {
+    constexpr double half = 0.1;
+    const auto length = qsizetype(std::lround(half * test::SinkRecorder::rate));
+    const std::vector<double> before = loopPiece(wav, at - half, half);
+    const std::vector<double> after = loopPiece(wav, at, half);
+    QList<Seam> seams;
+    for (const auto& place :
+         test::SinkRecorder::matches(heard, loopPiece(wav, at - half, 2 * half), 0.8)) {
+        const auto start = qsizetype(std::lround(place.at));
+        const auto first = test::SinkRecorder::matchNear(heard, before, start, 6);
+        const auto second = test::SinkRecorder::matchNear(heard, after, start + length, 6);
+        seams.append({second.at - first.at - double(length),
+                      std::min(first.likeness, second.likeness)});
+    }
+    return seams;
 }
 
 TEST_F(ModelLoopRecording, TheShippedLoopSeeksAndRepeatsWithoutSilence) {
@@ -125,6 +177,25 @@ TEST_F(ModelLoopRecording, TheShippedLoopSeeksAndRepeatsWithoutSilence) {
     const auto silence = test::SinkRecorder::longestSilence(heard);
     EXPECT_LE(silence.seconds, 0.020) << "silent for " << silence.seconds * 1000 << " ms at "
                                       << silence.at << " s of " << seconds << " s";
+
+    // And every repeat is sample-exact: the file's start follows its end just
+    // as two stretches in the middle of the file follow each other. One frame
+    // of the file left out or played twice moves what follows by a frame's
+    // worth of the recording (two samples for this 22.05 kHz file); the
+    // server's resampling by far less than a tenth of one.
+    const auto wav = WavFile::read(player->url().toLocalFile());
+    ASSERT_TRUE(wav && wav->sample == WavFile::Sample::s16 && wav->duration() > 0);
+    const QList<Seam> repeats = seamsHeard(heard, *wav, 0.0);
+    const QList<Seam> middle = seamsHeard(heard, *wav, wav->duration() / 2);
+    EXPECT_EQ(repeats.size(), 2) << "repeats heard";
+    EXPECT_EQ(middle.size(), 1) << "middles heard";
+    for (const auto& [name, seams] : {std::pair{"repeat", repeats}, std::pair{"middle", middle}}) {
+        for (const Seam& seam : seams) {
+            EXPECT_LE(std::abs(seam.late), 0.5) << name << ": the part after comes " << seam.late
+                                                << " samples late";
+            EXPECT_GE(seam.likeness, 0.95) << name;
+        }
+    }
 }
 
 }  // namespace
