@@ -305,7 +305,7 @@ protected:
 
     // How far the position the desktop reads over MPRIS is ahead of the
     // position heard on the null sink, and ahead of the player's own, in
-    // seconds: medians over a second and a half of readings, each set against
+    // seconds: medians over five seconds of readings, each set against
     // the last mark heard before it. None when too little was heard to tell.
     // The recording reaches its file a little after it was played, so what
     // is heard reads up to some 50 ms behind.
@@ -330,7 +330,11 @@ protected:
         // How far the recording runs ahead of this clock: a sample reaches the
         // file a little after it was played, never before.
         double lead = -1e9;
-        while (wall.elapsed() < 1800) {
+        // Five seconds hold marks enough even where a few are lost: on the
+        // test desktop's PipeWire, whose graph cycle is 170 ms long, the
+        // GStreamer sink drops some 90 ms a second to keep time, and a mark
+        // can go with them.
+        while (wall.elapsed() < 5000) {
             const double at = wall.nsecsElapsed() / 1e9;
             readings.append({at, mpris.position(), player.currentTime()});
             lead = std::max(lead, double(recorder.recordedSamples()) / test::SinkRecorder::rate - at);
