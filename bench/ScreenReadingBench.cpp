@@ -231,10 +231,12 @@ BENCHMARK(BM_ReadingsOfA38LineTerminal)
 // resident size afresh, so each gives its own CPU (points of one core at one
 // turn every 15 seconds), resident size after its turns and peak; the counters
 // are the differences (on minus the off round before it), medians of the
-// rounds, and each round's own figures in the label. The first round of
+// rounds, and each round's own figures in the label (CPU points, resident,
+// peak and peak after the first turn). The first round of
 // each is left out: it loads what the process needs once (the module, the
-// fonts of the capture). CPU is that of the turns after the first of a round;
-// the peak covers all of them.
+// fonts of the capture). CPU is that of the turns after the first of a round,
+// which takes details up (loading the recognizer, on); the peak covers all,
+// and the peak after the first one those after it.
 void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
     constexpr int kRounds = 5;
     constexpr int kTurns = 4;
@@ -253,6 +255,8 @@ void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
         double points = 0;
         double resident = 0;
         double peak = 0;
+        // The peak of the turns after the first.
+        double laterPeak = 0;
     };
     // `kTurns` turns with details as `details`, after the recorder took them up.
     const auto round = [&](bool details) {
@@ -260,17 +264,18 @@ void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
         // Unloading the recognizer ends its thread a moment later.
         QTest::qWait(500);
         tolvi::bench::resetPeak();
-        // A turn that takes details up (loading the recognizer, on) is not
-        // counted for CPU; its peak is.
         if (!terminal.next()) state.SkipWithError("the terminal did not show the next text");
         (void)recording.turn(details);
+        const double firstPeak = residentMemory().second;
+        tolvi::bench::resetPeak();
         double cpu = 0;
         for (int i = 0; i < kTurns; ++i) {
             if (!terminal.next()) state.SkipWithError("the terminal did not show the next text");
             cpu += recording.turn(details);
         }
         const auto [resident, peak] = residentMemory();
-        return Round{cpu / kTurns / ActivityRecorder::kReadingInterval * 100, resident, peak};
+        return Round{cpu / kTurns / ActivityRecorder::kReadingInterval * 100, resident,
+                     std::max(firstPeak, peak), peak};
     };
     const auto median = [](QList<double> values) {
         std::sort(values.begin(), values.end());
@@ -280,7 +285,7 @@ void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
     for (auto _ : state) {
         (void)round(false);
         (void)round(true);
-        QList<double> points, resident, peak, offPoints, offPeak, onPeak;
+        QList<double> points, resident, peak, laterPeak, offPoints, offPeak, onPeak;
         std::string rounds;
         for (int i = 0; i < kRounds; ++i) {
             const Round off = round(false);
@@ -288,16 +293,19 @@ void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
             points << on.points - off.points;
             resident << on.resident - off.resident;
             peak << on.peak - off.peak;
+            laterPeak << on.laterPeak - off.laterPeak;
             offPoints << off.points;
             offPeak << off.peak;
             onPeak << on.peak;
-            rounds += QStringLiteral("off %1 pt %2/%3 MB, on %4 pt %5/%6 MB; ")
+            rounds += QStringLiteral("off %1 pt %2/%3/%4 MB, on %5 pt %6/%7/%8 MB; ")
                           .arg(off.points, 0, 'f', 2)
                           .arg(off.resident, 0, 'f', 1)
                           .arg(off.peak, 0, 'f', 1)
+                          .arg(off.laterPeak, 0, 'f', 1)
                           .arg(on.points, 0, 'f', 2)
                           .arg(on.resident, 0, 'f', 1)
                           .arg(on.peak, 0, 'f', 1)
+                          .arg(on.laterPeak, 0, 'f', 1)
                           .toStdString();
         }
         state.counters["off_cpu_points"] = median(offPoints);
@@ -306,6 +314,7 @@ void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
         state.counters["added_cpu_points"] = median(points);
         state.counters["added_resident_MB"] = median(resident);
         state.counters["added_peak_MB"] = median(peak);
+        state.counters["added_peak_after_first_MB"] = median(laterPeak);
         const QStringList evidence = recording.recorder.current()->evidence;
         state.SetLabel(rounds + "last read: " +
                        (evidence.isEmpty() ? std::string("nothing")
