@@ -5,7 +5,9 @@
 // reading every 15 seconds), and how long one reading takes. Three terminals:
 // one left as it is, one that scrolls by a line before each reading, and one
 // that shows a screenful of new text before each (the most a reading costs).
-// Medians of three runs. Needs an X server with a window manager and xterm
+// Medians of three runs. Then details off and on side by side in one run, with
+// a new screenful before every turn: CPU, resident and peak resident memory
+// added. Needs an X server with a window manager and xterm
 // (scripts/test-desktop.sh --bench).
 #include <benchmark/benchmark.h>
 
@@ -232,11 +234,11 @@ BENCHMARK(BM_ReadingsOfA38LineTerminal)
 // turn every 15 seconds), resident size after its turns and peak; the counters
 // are the differences (on minus the off round before it), medians of the
 // rounds, and each round's own figures in the label (CPU points, resident,
-// peak and peak after the first turn). The first round of
-// each is left out: it loads what the process needs once (the module, the
-// fonts of the capture). CPU is that of the turns after the first of a round,
-// which takes details up (loading the recognizer, on); the peak covers all,
-// and the peak after the first one those after it.
+// peak, and peak after the first turn). The first round of each is left
+// out: it loads what the process needs once (the module, the capture's
+// fonts). A round's first turn takes details up (with details on, it loads
+// the recognizer): its CPU is not counted, its peak is; the peak after the
+// first turn is that of a reading alone.
 void BM_DetailsOffAndOnWithNewTextEachTurn(benchmark::State& state) {
     constexpr int kRounds = 5;
     constexpr int kTurns = 4;
