@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -153,6 +154,71 @@ TEST(TextRecognizerModule, ReadsWhatTheWindowShowsNowEachTime) {
         const auto got = recognize(recognizer, page(step.lines, {800, 700}));
         ASSERT_TRUE(got);
         EXPECT_EQ(*got, step.lines.mid(0, 5));
+    }
+}
+
+namespace {
+
+// A terminal's screen as a reading gets it: small fixed-width text, at twice
+// its size, which the recognizer reads imperfectly (so what it gives cannot be
+// told from the lines drawn, only from another reading).
+QImage terminalScreen(const QStringList& lines) {
+    tolvi::test::warmUpFonts();
+    QImage screen(490, 14 * (int(lines.size()) + 1), QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < lines.size(); ++i) painter.drawText(4, 14 * (i + 1), lines[i]);
+    }
+    return screen.scaled(screen.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+}  // namespace
+
+// A window read over and over, whose text changes a little or all at once
+// between readings, gives each time exactly what a recognizer that never saw
+// it before gives: what is reused from the last reading is what a full
+// reading would read again, also where the reading is imperfect.
+TEST(TextRecognizerModule, ReadsAChangedWindowAsAFullReadingWould) {
+    QStringList build;
+    for (int i = 1; i <= 9; ++i) {
+        build << QStringLiteral("[%1/555] Building CXX object Engine/Unit%2.cpp.o").arg(i).arg(i * 7);
+    }
+    build.insert(2, QStringLiteral("회의 일정 정리: 예산 검토"));
+    QStringList edited = build;
+    edited[3] = QStringLiteral("[3/555] Linking CXX shared library libEngine.so");
+    const QStringList scrolled = build.mid(1) << QStringLiteral("[10/555] Building CXX object");
+    QStringList fresh;
+    for (int i = 1; i <= 10; ++i) {
+        fresh << QStringLiteral("-rw-r--r-- 1 mina staff %1 Dec %2 report-%3.txt")
+                     .arg(4096 * i)
+                     .arg(i)
+                     .arg(i + 40);
+    }
+    struct Step {
+        const char* what;
+        QStringList lines;
+    };
+    const QList<Step> steps = {
+        {"first", build},        {"a line within changed", edited}, {"scrolled by a line", scrolled},
+        {"a new screenful", fresh}, {"back", build},
+    };
+    TextRecognizerModule reused;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QImage screen = terminalScreen(step.lines);
+        const auto got = recognize(reused, screen);
+        TextRecognizerModule full;
+        const auto expected = recognize(full, screen);
+        full.stop();
+        ASSERT_TRUE(got);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(expected->size(), 5);
+        EXPECT_EQ(*got, *expected);
     }
 }
 
