@@ -847,6 +847,8 @@ TEST_F(DefaultsStoreTest, AReadOnlyMediumIsReadWithItsJournal) {
         writer.setData("native.records", FocusRecord::encodeList(three.last(1)));
         ASSERT_TRUE(writer.closeFile(5s));
         writer.setData("native.records", FocusRecord::encodeList(three));
+        // Written lately: not settled beside the history yet.
+        writer.setText("native.language", "ko");
         ASSERT_TRUE(writer.waitForWrites());
         // The files as a process that ended at this moment leaves them,
         // without the journal's index.
@@ -863,6 +865,7 @@ TEST_F(DefaultsStoreTest, AReadOnlyMediumIsReadWithItsJournal) {
         DefaultsStore under(store, quick());
         EXPECT_TRUE(under.isLoaded());
         EXPECT_EQ(storedHistory(under), three);
+        EXPECT_EQ(under.text("native.language"), "ko");
         // Nothing is written back of what was read.
         EXPECT_FALSE(under.hasUnwrittenValues());
         // The next finished record, as the model hands it over.
