@@ -269,8 +269,8 @@ private:
 bool hasTable(sqlite3* db, const char* name) {
     sqlite3_stmt* find = nullptr;
     bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
-                           -1, &find, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &find, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(find, 1, name, -1, SQLITE_STATIC);
         found = sqlite3_step(find) == SQLITE_ROW;
     }
@@ -291,7 +291,8 @@ int readRecentRows(sqlite3* db, Rows& rows) {
                                 nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
         rc = SQLITE_OK;
-        if (auto value = readValue(select, 1)) rows.insert(columnText(select, 0), std::move(*value));
+        if (auto value = readValue(select, 1))
+            rows.insert(columnText(select, 0), std::move(*value));
     }
     sqlite3_finalize(select);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -974,11 +975,12 @@ private:
             "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
             -1, &upsert_, nullptr);
-        sqlite3_prepare_v2(db_,
-                           "INSERT INTO recent_defaults(key, kind, value, written) "
-                           "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE SET "
-                           "kind = excluded.kind, value = excluded.value, written = excluded.written",
-                           -1, &upsertRecent_, nullptr);
+        sqlite3_prepare_v2(
+            db_,
+            "INSERT INTO recent_defaults(key, kind, value, written) "
+            "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE SET "
+            "kind = excluded.kind, value = excluded.value, written = excluded.written",
+            -1, &upsertRecent_, nullptr);
         sqlite3_prepare_v2(db_, "DELETE FROM recent_defaults WHERE key = ?1", -1, &deleteRecent_,
                            nullptr);
         // Values a run that ended without closing the file left unsettled.
@@ -1088,7 +1090,8 @@ private:
             rc = SQLITE_OK;
             recent.append({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
                                       sqlite3_column_bytes(select, 0)),
-                           sqlite3_column_int(select, 1), sqlite3_value_dup(sqlite3_column_value(select, 2))});
+                           sqlite3_column_int(select, 1),
+                           sqlite3_value_dup(sqlite3_column_value(select, 2))});
         }
         sqlite3_finalize(select);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;

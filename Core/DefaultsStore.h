@@ -31,8 +31,8 @@ namespace vorodudov {
 // no record. Values written often (the running record, every second) are
 // kept off the table that holds the history's long whole copy until they
 // settle there (`Options::settleAfter`), as SQLite would copy that row out of
-// its pages on each of their writes. The folder is private to the user (0700), the files too (0600):
-// the store holds window titles and screen text.
+// its pages on each of their writes. The folder is private to the user
+// (0700), the files too (0600): the store holds window titles and screen text.
 class DefaultsStore : public QObject {
     Q_OBJECT
 public:

@@ -936,8 +936,9 @@ int rowsIn(const QString& path, const char* table, const char* key) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, (QByteArray("SELECT count(*) FROM ") + table + " WHERE key = ?1").constData(),
-                       -1, &count, nullptr);
+    sqlite3_prepare_v2(
+        db, (QByteArray("SELECT count(*) FROM ") + table + " WHERE key = ?1").constData(), -1,
+        &count, nullptr);
     sqlite3_bind_text(count, 1, key, -1, SQLITE_STATIC);
     const int rows = count && sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
     sqlite3_finalize(count);
@@ -948,9 +949,9 @@ int rowsIn(const QString& path, const char* table, const char* key) {
 // Plain SQL on the file, as a Tolvi that knows only `defaults` writes it.
 void writeAsEarlier(const QString& path, const char* sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                              nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
@@ -1160,8 +1161,9 @@ TEST_F(DefaultsStoreTest, ADamagedFileGivesUpTheValuesWrittenLately) {
         {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            EXPECT_EQ(
+                sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
         }
         ASSERT_EQ(rowsOf(path(), "recent_defaults"), 3);
