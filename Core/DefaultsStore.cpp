@@ -1096,6 +1096,7 @@ private:
         sqlite3_finalize(select);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
         for (const Recent& row : std::as_const(recent)) {
+            if (rc == SQLITE_OK && !row.value) rc = SQLITE_NOMEM;
             if (rc == SQLITE_OK) {
                 sqlite3_bind_text(upsert_, 1, row.key.constData(), int(row.key.size()),
                                   SQLITE_STATIC);

@@ -915,6 +915,7 @@ void writeThenKill(const QString& path, const std::function<void(DefaultsStore&)
     if (child == 0) {
         DefaultsStore::Options options = quick();
         options.settleAfter = std::chrono::hours(1);
+        // Never destroyed: the kill ends it, as a crash would.
         auto* store = new DefaultsStore(path, options);
         writes(*store);
         if (!store->waitForWrites()) ::_exit(1);
