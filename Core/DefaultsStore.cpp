@@ -207,6 +207,30 @@ int openFile(const QString& path, sqlite3** db, QString* error = nullptr) {
                       " key TEXT NOT NULL, position INTEGER NOT NULL, value BLOB NOT NULL,"
                       " PRIMARY KEY (key, position)) WITHOUT ROWID");
         }
+        // Values written lately, read over `defaults`. A long history's whole
+        // copy in `defaults` spills over many pages, and SQLite copies such a
+        // row out of them whenever a lookup of a neighbouring key compares
+        // with it; the running record, written every second, stays off that
+        // table until it is settled there. `written` (when, in ms since the
+        // epoch) gives these rows a shape of their own for a page scan.
+        if (rc == SQLITE_OK) {
+            rc = exec(*db,
+                      "CREATE TABLE IF NOT EXISTS recent_defaults ("
+                      " key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value,"
+                      " written INTEGER NOT NULL) WITHOUT ROWID");
+        }
+        // Whoever writes a key in `defaults` (this version settling it, or a
+        // Tolvi that knows only that table) makes it the newest value: the
+        // triggers live in the file, so they run for every writer.
+        if (rc == SQLITE_OK) {
+            rc = exec(*db,
+                      "CREATE TRIGGER IF NOT EXISTS defaults_inserted AFTER INSERT ON defaults "
+                      "BEGIN DELETE FROM recent_defaults WHERE key = NEW.key; END;"
+                      "CREATE TRIGGER IF NOT EXISTS defaults_updated AFTER UPDATE ON defaults "
+                      "BEGIN DELETE FROM recent_defaults WHERE key IN (OLD.key, NEW.key); END;"
+                      "CREATE TRIGGER IF NOT EXISTS defaults_deleted AFTER DELETE ON defaults "
+                      "BEGIN DELETE FROM recent_defaults WHERE key = OLD.key; END;");
+        }
         if (rc == SQLITE_OK) rc = checkIntegrity(*db);
     }
     if (rc != SQLITE_OK) {
@@ -242,17 +266,36 @@ private:
     QByteArray key_;
 };
 
-bool hasListTable(sqlite3* db) {
+bool hasTable(sqlite3* db, const char* name) {
     sqlite3_stmt* find = nullptr;
     bool found = false;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                           "name = 'list_elements'",
-                           -1, &find, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &find, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(find, 1, name, -1, SQLITE_STATIC);
         found = sqlite3_step(find) == SQLITE_ROW;
     }
     sqlite3_finalize(find);
     return found;
+}
+
+bool hasListTable(sqlite3* db) {
+    return hasTable(db, "list_elements");
+}
+
+// Every row of the table of values written lately, which override those of
+// `defaults`. A file without it (an earlier version's, read only) has none.
+int readRecentRows(sqlite3* db, Rows& rows) {
+    if (!hasTable(db, "recent_defaults")) return SQLITE_OK;
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM recent_defaults", -1, &select,
+                                nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        if (auto value = readValue(select, 1))
+            rows.insert(columnText(select, 0), std::move(*value));
+    }
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // The texts of a data value's array elements, or nothing when it is not a
@@ -365,6 +408,15 @@ int readRows(sqlite3* db, Rows& rows, const Lists& lists = {},
             return failed;
         }
         rows.insert(key, Value{Kind::Data, head});
+    }
+    // Values written lately are newer than those of `defaults`: a writer of
+    // that table removes the ones it overrides.
+    Rows recent;
+    if (const int failed = readRecentRows(db, recent); failed != SQLITE_OK) return failed;
+    for (auto it = recent.cbegin(); it != recent.cend(); ++it) {
+        if (unsplit) unsplit->remove(it.key());
+        const auto list = lists.constFind(it.key());
+        rows.insert(it.key(), list == lists.cend() ? *it : headOf(*it, *list));
     }
     return SQLITE_OK;
 }
@@ -501,32 +553,32 @@ Rows salvageRows(const QString& path, const Lists& lists) {
         return rows;
     }
     sqlite3_busy_timeout(db, 500);
-    QSet<QString> keys;
-    for (const char* sql : {"SELECT key FROM defaults ORDER BY key ASC",
-                            "SELECT key FROM defaults ORDER BY key DESC"}) {
-        sqlite3_stmt* list = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &list, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(list) == SQLITE_ROW) {
-                keys.insert(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)),
-                                      sqlite3_column_bytes(list, 0)));
+    // Values written lately override those of `defaults`.
+    for (const char* name : {"defaults", "recent_defaults"}) {
+        const QByteArray table(name);
+        QSet<QString> keys;
+        for (const char* order : {"ASC", "DESC"}) {
+            sqlite3_stmt* list = nullptr;
+            const QByteArray sql = "SELECT key FROM " + table + " ORDER BY key " + order;
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &list, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(list) == SQLITE_ROW) keys.insert(columnText(list, 0));
+            }
+            sqlite3_finalize(list);
+        }
+        sqlite3_stmt* one = nullptr;
+        const QByteArray sql = "SELECT kind, value FROM " + table + " WHERE key = ?1";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &one, nullptr) == SQLITE_OK) {
+            for (const QString& key : std::as_const(keys)) {
+                const QByteArray k = key.toUtf8();
+                sqlite3_bind_text(one, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+                if (sqlite3_step(one) == SQLITE_ROW) {
+                    if (auto value = readValue(one, 0)) rows.insert(key, std::move(*value));
+                }
+                sqlite3_reset(one);
             }
         }
-        sqlite3_finalize(list);
+        sqlite3_finalize(one);
     }
-    sqlite3_stmt* one = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT kind, value FROM defaults WHERE key = ?1", -1, &one,
-                           nullptr) == SQLITE_OK) {
-        for (const QString& key : std::as_const(keys)) {
-            const QByteArray k = key.toUtf8();
-            sqlite3_bind_text(one, 1, k.constData(), int(k.size()), SQLITE_STATIC);
-            if (sqlite3_step(one) == SQLITE_ROW) {
-                if (auto value = readValue(one, 0)) rows.insert(key, std::move(*value));
-            }
-            sqlite3_reset(one);
-        }
-    }
-    sqlite3_finalize(one);
     if (hasListTable(db)) {
         for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
             if (rows.contains(it.key())) continue;
@@ -655,6 +707,7 @@ Rows scanPages(const QString& path, const Lists& lists) {
     }
     const auto scanWith = [&](int size) {
         Rows rows;
+        Rows recent;
         QMap<QString, QMap<qint64, QByteArray>> elements;
         const quint32 fileCount = quint32(data.size() / size);
         quint32 count = fileCount;
@@ -707,39 +760,45 @@ Rows scanPages(const QString& path, const Lists& lists) {
                     if (payload.size() != whole) continue;
                 }
                 const auto record = readRecord(payload);
-                if (!record || record->size() != 3 || (*record)[0].type != Column::Type::text ||
+                // Three columns: a value of `defaults` or a list's element;
+                // four: a value written lately, which overrides the first.
+                if (!record || (record->size() != 3 && record->size() != 4) ||
+                    (*record)[0].type != Column::Type::text ||
                     (*record)[1].type != Column::Type::integer) {
                     continue;
                 }
                 const QString key = QString::fromUtf8((*record)[0].bytes);
                 const qint64 second = (*record)[1].integer;
                 const Column& third = (*record)[2];
-                if (lists.contains(key) && third.type == Column::Type::blob) {
+                const bool isRecent = record->size() == 4;
+                if (!isRecent && lists.contains(key) && third.type == Column::Type::blob) {
                     if (second >= 0 && second < lists.value(key))
                         elements[key].insert(second, third.bytes);
                     continue;
                 }
+                std::optional<Value> value;
                 switch (Kind(second)) {
                     case Kind::Boolean:
-                        rows.insert(key, Value{Kind::Boolean, third.integer != 0});
+                        value = Value{Kind::Boolean, third.integer != 0};
                         break;
                     case Kind::Integer:
-                        rows.insert(key, Value{Kind::Integer, third.integer});
+                        value = Value{Kind::Integer, third.integer};
                         break;
                     case Kind::Real:
-                        rows.insert(key, Value{Kind::Real, third.type == Column::Type::real
-                                                              ? third.real
-                                                              : double(third.integer)});
+                        value = Value{Kind::Real, third.type == Column::Type::real
+                                                      ? third.real
+                                                      : double(third.integer)};
                         break;
                     case Kind::Text:
-                        rows.insert(key, Value{Kind::Text, QString::fromUtf8(third.bytes)});
+                        value = Value{Kind::Text, QString::fromUtf8(third.bytes)};
                         break;
                     case Kind::Data:
-                        rows.insert(key, Value{Kind::Data, third.bytes});
+                        value = Value{Kind::Data, third.bytes};
                         break;
                     default:
                         break;
                 }
+                if (value) (isRecent ? recent : rows).insert(key, std::move(*value));
             }
         }
         // A list's rows where its whole copy did not read, or holds fewer.
@@ -751,6 +810,7 @@ Rows scanPages(const QString& path, const Lists& lists) {
                 rows.insert(it.key(), fromRows);
             }
         }
+        for (auto it = recent.cbegin(); it != recent.cend(); ++it) rows.insert(it.key(), *it);
         return rows;
     };
     if (pageSize >= 512) return scanWith(pageSize);
@@ -915,6 +975,22 @@ private:
             "INSERT INTO defaults(key, kind, value) VALUES(?1, ?2, ?3) "
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
             -1, &upsert_, nullptr);
+        sqlite3_prepare_v2(
+            db_,
+            "INSERT INTO recent_defaults(key, kind, value, written) "
+            "VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE SET "
+            "kind = excluded.kind, value = excluded.value, written = excluded.written",
+            -1, &upsertRecent_, nullptr);
+        sqlite3_prepare_v2(db_, "DELETE FROM recent_defaults WHERE key = ?1", -1, &deleteRecent_,
+                           nullptr);
+        // Values a run that ended without closing the file left unsettled.
+        sqlite3_stmt* any = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT 1 FROM recent_defaults LIMIT 1", -1, &any, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(any) == SQLITE_ROW) {
+            unsettledSince(SteadyClock::now());
+        }
+        sqlite3_finalize(any);
         sqlite3_prepare_v2(db_, "DELETE FROM defaults WHERE key = ?1", -1, &delete_, nullptr);
         sqlite3_prepare_v2(db_, "DELETE FROM list_elements WHERE key = ?1", -1, &clearList_,
                            nullptr);
@@ -924,7 +1000,8 @@ private:
     }
 
     void closeDb() {
-        for (sqlite3_stmt** statement : {&upsert_, &delete_, &clearList_, &addElement_}) {
+        for (sqlite3_stmt** statement :
+             {&upsert_, &delete_, &clearList_, &addElement_, &upsertRecent_, &deleteRecent_}) {
             sqlite3_finalize(*statement);
             *statement = nullptr;
         }
@@ -997,13 +1074,63 @@ private:
         return kAwaitingMerge;
     }
 
-    // On the writer thread: one transaction for the whole batch.
-    int commit(QList<Job>& batch, qsizetype& bytes) {
+    // The values written lately go into `defaults`, in the transaction open
+    // now; the table's triggers take them out of `recent_defaults`.
+    int settle() {
+        struct Recent {
+            QByteArray key;
+            int kind;
+            sqlite3_value* value;
+        };
+        QList<Recent> recent;
+        sqlite3_stmt* select = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM recent_defaults", -1,
+                                    &select, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            recent.append({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                                      sqlite3_column_bytes(select, 0)),
+                           sqlite3_column_int(select, 1),
+                           sqlite3_value_dup(sqlite3_column_value(select, 2))});
+        }
+        sqlite3_finalize(select);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        for (const Recent& row : std::as_const(recent)) {
+            if (rc == SQLITE_OK && !row.value) rc = SQLITE_NOMEM;
+            if (rc == SQLITE_OK) {
+                sqlite3_bind_text(upsert_, 1, row.key.constData(), int(row.key.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_int(upsert_, 2, row.kind);
+                // As it is stored, its type too.
+                sqlite3_bind_value(upsert_, 3, row.value);
+                rc = stepOnce(upsert_);
+            }
+            sqlite3_value_free(row.value);
+        }
+        // A row the triggers did not take (a file whose triggers were lost)
+        // must not override what it was settled as.
+        if (rc == SQLITE_OK) rc = exec(db_, "DELETE FROM recent_defaults");
+        return rc;
+    }
+
+    // Values that are not in `defaults` yet, the first of them written at `at`.
+    void unsettledSince(SteadyClock::time_point at) {
+        if (unsettled_) return;
+        unsettled_ = true;
+        settleAt_ = at + options_.settleAfter;
+    }
+
+    // On the writer thread: one transaction for the whole batch; with
+    // `settling`, the values written lately go into `defaults` in it too, as
+    // they do with the write of a list.
+    int commit(QList<Job>& batch, qsizetype& bytes, bool settling = false) {
         bytes = 0;
         for (Job& job : batch) {
             if (job.encode && !job.encoded) job.encoded = job.encode();
             if (job.encoded) bytes += job.encoded->size();
         }
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        bool wroteRecent = false;
         int rc = exec(db_, "BEGIN IMMEDIATE");
         for (qsizetype i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
             const Job& job = batch[i];
@@ -1011,10 +1138,18 @@ private:
             // A list keeps its whole value too: what a version that reads
             // only that finds, and a second copy when a page of either fails.
             bool split = false;
-            if (const auto list = options_.lists.constFind(job.key); list != options_.lists.cend())
-                rc = writeList(key, *list, job, split);
+            const auto list = options_.lists.constFind(job.key);
+            const bool isList = list != options_.lists.cend();
+            if (isList) rc = writeList(key, *list, job, split);
             if (rc != SQLITE_OK) break;
-            sqlite3_stmt* statement = job.value ? upsert_ : delete_;
+            // A list is written rarely and goes to `defaults` at once, taking
+            // the values written lately along; any other value is written
+            // to `recent_defaults`. A removal leaves neither table holding
+            // the key.
+            const bool recent = job.value && !isList;
+            settling = settling || isList;
+            wroteRecent = wroteRecent || recent;
+            sqlite3_stmt* statement = recent ? upsertRecent_ : job.value ? upsert_ : delete_;
             QByteArray keep;
             sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_STATIC);
             if (job.value) {
@@ -1022,10 +1157,24 @@ private:
                 bindValue(statement, 3, *job.value, job.encoded ? &*job.encoded : nullptr, keep,
                           split);
                 if (job.value->kind == Kind::Data && !job.encoded) bytes += keep.size();
+                if (recent) sqlite3_bind_int64(statement, 4, now);
             }
             rc = stepOnce(statement);
+            if (rc == SQLITE_OK && !job.value) {
+                sqlite3_bind_text(deleteRecent_, 1, key.constData(), int(key.size()),
+                                  SQLITE_STATIC);
+                rc = stepOnce(deleteRecent_);
+            }
         }
+        if (rc == SQLITE_OK && settling) rc = settle();
         if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+        if (rc == SQLITE_OK) {
+            if (settling) {
+                unsettled_ = false;
+            } else if (wroteRecent) {
+                unsettledSince(SteadyClock::now());
+            }
+        }
         if (rc != SQLITE_OK) {
             lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
             exec(db_, "ROLLBACK");
@@ -1044,17 +1193,31 @@ private:
         auto pause = options_.firstRetry;
         bool failing = false;
         for (;;) {
+            const auto settleDue = [&] { return unsettled_ && SteadyClock::now() >= settleAt_; };
             // A file not read yet is tried again even with nothing to write.
-            wake_.wait(lock, [&] {
-                return stopping_ || (!awaitingMerge_ && (!queue_.isEmpty() || !batch.isEmpty() ||
-                                                         !loaded_ || closesDone_ != closesAsked_));
-            });
-            const bool work = !queue_.isEmpty() || !batch.isEmpty();
+            const auto wanted = [&] {
+                return stopping_ ||
+                       (!awaitingMerge_ && (!queue_.isEmpty() || !batch.isEmpty() || !loaded_ ||
+                                            closesDone_ != closesAsked_ || settleDue()));
+            };
+            // Values written lately wake the thread once, to be settled; a
+            // store with nothing to settle sleeps until it is written to.
+            if (unsettled_) {
+                wake_.wait_until(lock, settleAt_, wanted);
+                if (!wanted()) continue;
+            } else {
+                wake_.wait(lock, wanted);
+            }
+            const bool settling = settleDue();
+            const bool work = !queue_.isEmpty() || !batch.isEmpty() || settling;
             if (stopping_ && (!work || SteadyClock::now() >= stopBy_)) break;
             if (awaitingMerge_) continue;
             if (!work && closesDone_ != closesAsked_) {
                 const std::uint64_t asked = closesAsked_;
                 lock.unlock();
+                // The file closed at quit holds every value where each
+                // version reads it.
+                settleNow();
                 closeDb();
                 lock.lock();
                 closesDone_ = asked;
@@ -1067,7 +1230,7 @@ private:
             lock.unlock();
             qsizetype bytes = 0;
             int rc = ready();
-            if (rc == SQLITE_OK) rc = commit(batch, bytes);
+            if (rc == SQLITE_OK) rc = commit(batch, bytes, settling);
             if (rc == SQLITE_OK) {
                 batch.clear();
                 if (bytes >= kLargeBatchBytes) releaseFreedMemory();
@@ -1103,8 +1266,22 @@ private:
             qCWarning(lcDefaults) << "The defaults store" << path_ << "was closed with"
                                   << batch.size() + queue_.size() << "values not written";
         }
+        const bool merged = loaded_ && !awaitingMerge_;
         lock.unlock();
+        if (merged) settleNow();
         closeDb();
+    }
+
+    // Settles the values written lately, when the connection is open; what
+    // cannot be settled now stays where this version reads it.
+    void settleNow() {
+        if (!unsettled_ || !db_ || reopen_) return;
+        QList<Job> none;
+        qsizetype bytes = 0;
+        if (const int rc = commit(none, bytes, true); rc != SQLITE_OK) {
+            qCInfo(lcDefaults, "The values written lately to %s stay beside the others (%s)",
+                   qUtf8Printable(path_), sqlite3_errstr(rc));
+        }
     }
 
     const QString path_;
@@ -1117,7 +1294,13 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* clearList_ = nullptr;
     sqlite3_stmt* addElement_ = nullptr;
+    sqlite3_stmt* upsertRecent_ = nullptr;
+    sqlite3_stmt* deleteRecent_ = nullptr;
     bool reopen_ = false;
+    // Values are in `recent_defaults` and not in `defaults`; they are
+    // settled there at `settleAt_`.
+    bool unsettled_ = false;
+    SteadyClock::time_point settleAt_;
     QString lastError_;
 
     mutable std::mutex mutex_;

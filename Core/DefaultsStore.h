@@ -28,8 +28,11 @@ namespace vorodudov {
 // deleted. A file that cannot be written (a read-only medium) is read with
 // its journal, never from an older view of it. The history is kept record
 // by record as well as whole (`Options::lists`), so one damaged page costs
-// no record. The folder is private to the user (0700), the files too (0600):
-// the store holds window titles and screen text.
+// no record. Values written often (the running record, every second) are
+// kept off the table that holds the history's long whole copy until they
+// settle there (`Options::settleAfter`), as SQLite would copy that row out of
+// its pages on each of their writes. The folder is private to the user
+// (0700), the files too (0600): the store holds window titles and screen text.
 class DefaultsStore : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +71,11 @@ public:
         std::chrono::milliseconds longestRetry{2000};
         // How long closing the store waits for writes still to be made.
         std::chrono::milliseconds closeWait{3000};
+        // Values other than lists are written to a small table of their own,
+        // read over the main one; this long after the first of them, at the
+        // next list write, and at closing they are moved into the main table,
+        // where a Tolvi that reads only that one finds them.
+        std::chrono::milliseconds settleAfter{60000};
         // Data values that are JSON arrays kept also one element per row, so
         // one damaged page of the file costs no element; and how many first
         // elements of each have rows and are read. The rest stay in the whole

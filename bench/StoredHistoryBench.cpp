@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -129,8 +130,10 @@ BENCHMARK(BM_FinishWithFullHistory)->Unit(benchmark::kMillisecond)->Iterations(2
 // second, and of the session, from the call until they are committed, with
 // a stored history of 2,000 or 20,000 ordinary records (about 2 KB each)
 // read at open: what the writer thread pays for the history on every write.
+// With `settleAfter` zero each write also settles into the table that holds
+// the history's whole copy, as happens once a minute: what that costs.
 FocusRecord ordinaryRecord(int n, Instant start);
-void BM_WriteBesideStoredHistory(benchmark::State& state) {
+void writeBesideStoredHistory(benchmark::State& state, std::chrono::milliseconds settleAfter) {
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/defaults.sqlite3");
     {
@@ -146,9 +149,23 @@ void BM_WriteBesideStoredHistory(benchmark::State& state) {
         store.setData(keys::session.key(), QByteArray("0"));
         store.waitForWrites(std::chrono::minutes(1));
     }
-    DefaultsStore store(path);
+    DefaultsStore::Options options;
+    options.settleAfter = settleAfter;
+    DefaultsStore store(path, options);
     // What the open left to the writer comes first.
     store.waitForWrites(std::chrono::minutes(1));
+    sqlite3* watch = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &watch, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        state.SkipWithError("the store cannot be watched");
+    }
+    const auto unsettled = [](sqlite3* db) {
+        sqlite3_stmt* any = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM recent_defaults LIMIT 1", -1, &any, nullptr);
+        const bool found = any && sqlite3_step(any) == SQLITE_ROW;
+        sqlite3_finalize(any);
+        return found;
+    };
     const QByteArray running = FocusRecord::encodeList({ordinaryRecord(1, Instant(800000000.0))});
     int n = 0;
     // The running record, and the session as a phase change writes it.
@@ -157,13 +174,31 @@ void BM_WriteBesideStoredHistory(benchmark::State& state) {
         store.setData(keys::activeRecord.key(), running + QByteArray::number(n % 2));
         store.setData(keys::session.key(), QByteArray::number(n % 2));
         store.waitForWrites();
+        // Settled by the writer's next turn: seen from a connection of its own.
+        while (watch && settleAfter == std::chrono::milliseconds(0) && unsettled(watch))
+            QThread::usleep(200);
     }
+    sqlite3_close(watch);
+}
+
+void BM_WriteBesideStoredHistory(benchmark::State& state) {
+    writeBesideStoredHistory(state, DefaultsStore::Options().settleAfter);
 }
 BENCHMARK(BM_WriteBesideStoredHistory)
     ->Arg(2000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
+    ->UseRealTime();
+
+void BM_SettleBesideStoredHistory(benchmark::State& state) {
+    writeBesideStoredHistory(state, std::chrono::milliseconds(0));
+}
+BENCHMARK(BM_SettleBesideStoredHistory)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 
 // ---- resident memory of an engine process ----

@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -845,6 +847,8 @@ TEST_F(DefaultsStoreTest, AReadOnlyMediumIsReadWithItsJournal) {
         writer.setData("native.records", FocusRecord::encodeList(three.last(1)));
         ASSERT_TRUE(writer.closeFile(5s));
         writer.setData("native.records", FocusRecord::encodeList(three));
+        // Written lately: not settled beside the history yet.
+        writer.setText("native.language", "ko");
         ASSERT_TRUE(writer.waitForWrites());
         // The files as a process that ended at this moment leaves them,
         // without the journal's index.
@@ -861,6 +865,7 @@ TEST_F(DefaultsStoreTest, AReadOnlyMediumIsReadWithItsJournal) {
         DefaultsStore under(store, quick());
         EXPECT_TRUE(under.isLoaded());
         EXPECT_EQ(storedHistory(under), three);
+        EXPECT_EQ(under.text("native.language"), "ko");
         // Nothing is written back of what was read.
         EXPECT_FALSE(under.hasUnwrittenValues());
         // The next finished record, as the model hands it over.
@@ -896,4 +901,286 @@ TEST_F(DefaultsStoreTest, QuittingLeavesEveryValueInTheFileItself) {
     ASSERT_TRUE(store.waitForWrites());
     DefaultsStore again(path(), quick());
     EXPECT_EQ(again.text("native.language"), "en");
+}
+
+// ---- values written lately, beside the history's whole copy ----
+
+namespace {
+
+// Runs `writes` on a store in a child process that is killed once they have
+// committed, as a crash leaves the file: the values written lately are not
+// settled into the table an earlier Tolvi reads.
+void writeThenKill(const QString& path, const std::function<void(DefaultsStore&)>& writes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        DefaultsStore::Options options = quick();
+        options.settleAfter = std::chrono::hours(1);
+        // Never destroyed: the kill ends it, as a crash would.
+        auto* store = new DefaultsStore(path, options);
+        writes(*store);
+        if (!store->waitForWrites()) ::_exit(1);
+        ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+}
+
+// A running record as the model writes it, told apart by `n`.
+QByteArray runningRecord(int n) {
+    return FocusRecord::encodeList(history(1, QStringLiteral("running-%1").arg(n)));
+}
+
+int rowsIn(const QString& path, const char* table, const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(
+        db, (QByteArray("SELECT count(*) FROM ") + table + " WHERE key = ?1").constData(), -1,
+        &count, nullptr);
+    sqlite3_bind_text(count, 1, key, -1, SQLITE_STATIC);
+    const int rows = count && sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Plain SQL on the file, as a Tolvi that knows only `defaults` writes it.
+void writeAsEarlier(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+// The running record is written every second while the history's whole copy
+// (every record, for a Tolvi that reads only that) stays where it is: the
+// record goes to a table of its own and settles beside the copy at quit, a
+// set while after its first write, or with the next history written. The
+// earlier Tolvi then reads every record and the newest running record.
+TEST_F(DefaultsStoreTest, AnEarlierReaderFindsEveryRecordAndTheNewestRunningRecord) {
+    enum class Settle { quit, interval, historyWritten };
+    struct Case {
+        const char* name;
+        Settle by;
+    };
+    const Case cases[] = {
+        {"at quit", Settle::quit},
+        {"after the interval", Settle::interval},
+        {"with the next history", Settle::historyWritten},
+    };
+    const QList<FocusRecord> records = history(150);
+    const QList<FocusRecord> more = QList<FocusRecord>(history(1, "new")) + records;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        DefaultsStore::Options options = quick();
+        options.settleAfter = c.by == Settle::interval ? 300ms : std::chrono::hours(1);
+        auto store = std::make_unique<DefaultsStore>(path(), options);
+        store->setData("native.records", FocusRecord::encodeList(records));
+        store->setText("native.language", "ko");
+        ASSERT_TRUE(store->waitForWrites());
+        for (int n = 1; n <= 3; ++n) {
+            store->setData("native.activeRecord", runningRecord(n));
+            ASSERT_TRUE(store->waitForWrites());
+        }
+        if (c.by != Settle::interval) {
+            // Not settled yet: the table with the history's copy was not written.
+            EXPECT_EQ(rowsIn(path(), "defaults", "native.activeRecord"), 0);
+            EXPECT_EQ(rowsIn(path(), "recent_defaults", "native.activeRecord"), 1);
+        }
+        QList<FocusRecord> expected = records;
+        switch (c.by) {
+            case Settle::quit:
+                store.reset();
+                break;
+            case Settle::interval: {
+                // The writer settles it by itself, with nothing else written.
+                QElapsedTimer waited;
+                waited.start();
+                while (rowsOf(path(), "recent_defaults") != 0 && waited.elapsed() < 10000)
+                    QThread::msleep(20);
+                break;
+            }
+            case Settle::historyWritten:
+                store->setData("native.records", FocusRecord::encodeList(more));
+                ASSERT_TRUE(store->waitForWrites());
+                expected = more;
+                break;
+        }
+        EXPECT_EQ(FocusRecord::decodeList(readAsEarlier(path(), "native.records")), expected);
+        EXPECT_EQ(readAsEarlier(path(), "native.activeRecord"), runningRecord(3));
+        EXPECT_EQ(readAsEarlier(path(), "native.language"), "ko");
+        EXPECT_EQ(rowsOf(path(), "recent_defaults"), 0);
+        store.reset();
+        DefaultsStore again(path(), quick());
+        EXPECT_EQ(again.data("native.activeRecord"), runningRecord(3));
+        EXPECT_EQ(storedHistory(again), expected.first(100));
+    }
+}
+
+// A kill leaves the values written lately unsettled: this version reads
+// them, an earlier one the history whole and the record settled last; the
+// next quit settles them.
+TEST_F(DefaultsStoreTest, AKillLosesNoValueWrittenLately) {
+    const QList<FocusRecord> records = history(150);
+    writeThenKill(path(), [&](DefaultsStore& store) {
+        store.setData("native.activeRecord", runningRecord(1));
+        store.setData("native.records", FocusRecord::encodeList(records));
+        store.waitForWrites();
+        store.setData("native.activeRecord", runningRecord(2));
+        store.setText("native.language", "ko");
+    });
+    EXPECT_EQ(FocusRecord::decodeList(readAsEarlier(path(), "native.records")), records);
+    EXPECT_EQ(readAsEarlier(path(), "native.activeRecord"), runningRecord(1));
+    EXPECT_EQ(rowsOf(path(), "recent_defaults"), 2);
+    {
+        DefaultsStore store(path(), quick());
+        EXPECT_TRUE(store.movedAsidePath().isEmpty());
+        EXPECT_EQ(store.data("native.activeRecord"), runningRecord(2));
+        EXPECT_EQ(store.text("native.language"), "ko");
+        EXPECT_EQ(storedHistory(store), records.first(100));
+    }
+    EXPECT_EQ(readAsEarlier(path(), "native.activeRecord"), runningRecord(2));
+    EXPECT_EQ(readAsEarlier(path(), "native.language"), "ko");
+    EXPECT_EQ(rowsOf(path(), "recent_defaults"), 0);
+}
+
+// An earlier Tolvi that writes the file after this one was killed with
+// values unsettled writes over them: what it wrote, removed or added is what
+// this version then reads; a key it left alone keeps this version's newer
+// value.
+TEST_F(DefaultsStoreTest, AnEarlierWriterAfterAKillIsNotOverridden) {
+    struct Case {
+        const char* name;
+        const char* sql;  // as the earlier Tolvi writes it; empty: it leaves the key alone
+        const char* key;
+        std::optional<Value> expected;
+    };
+    const Case cases[] = {
+        {"written by it", "UPDATE defaults SET value = 'de' WHERE key = 'native.language'",
+         "native.language", Value{Kind::Text, QStringLiteral("de")}},
+        {"removed by it", "DELETE FROM defaults WHERE key = 'native.breakMinutes'",
+         "native.breakMinutes", std::nullopt},
+        {"added by it",
+         "INSERT OR REPLACE INTO defaults(key, kind, value) VALUES('native.focusMinutes', 1, 40)",
+         "native.focusMinutes", Value{Kind::Integer, qint64(40)}},
+        {"left alone", "", "native.recording", Value{Kind::Boolean, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        writeThenKill(path(), [](DefaultsStore& store) {
+            // Settled with the history, then written again.
+            store.setText("native.language", "en");
+            store.setInteger("native.breakMinutes", 5);
+            store.setBoolean("native.recording", true);
+            store.setData("native.records", FocusRecord::encodeList(history(3)));
+            store.waitForWrites();
+            store.setText("native.language", "ko");
+            store.setInteger("native.breakMinutes", 15);
+            store.setBoolean("native.recording", false);
+            // Never settled.
+            store.setInteger("native.focusMinutes", 25);
+        });
+        if (qstrlen(c.sql) > 0) writeAsEarlier(path(), c.sql);
+        DefaultsStore store(path(), quick());
+        EXPECT_EQ(store.value(c.key), c.expected);
+        EXPECT_EQ(storedHistory(store), history(3));
+    }
+}
+
+// A key removed is gone from both tables, wherever its value was: it never
+// comes back from the one of values written lately.
+TEST_F(DefaultsStoreTest, ARemovedKeyStaysRemoved) {
+    struct Case {
+        const char* name;
+        std::function<void(DefaultsStore&)> write;
+    };
+    const auto settled = [](DefaultsStore& store) {
+        store.setText("native.language", "en");
+        store.setData("native.records", FocusRecord::encodeList(history(2)));
+        store.waitForWrites();
+    };
+    const Case cases[] = {
+        {"settled", settled},
+        {"written lately", [](DefaultsStore& store) { store.setText("native.language", "ko"); }},
+        {"settled, then written lately",
+         [&](DefaultsStore& store) {
+             settled(store);
+             store.setText("native.language", "ko");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        writeThenKill(path(), [&](DefaultsStore& store) {
+            c.write(store);
+            store.waitForWrites();
+            store.remove("native.language");
+        });
+        EXPECT_EQ(rowsIn(path(), "defaults", "native.language"), 0);
+        EXPECT_EQ(rowsIn(path(), "recent_defaults", "native.language"), 0);
+        DefaultsStore store(path(), quick());
+        EXPECT_FALSE(store.contains("native.language"));
+    }
+}
+
+// A damaged file gives up the values written lately too, over the settled
+// ones, whether it is read through SQLite or page by page.
+TEST_F(DefaultsStoreTest, ADamagedFileGivesUpTheValuesWrittenLately) {
+    struct Case {
+        const char* name;
+        std::function<QList<int>()> page;  // the page to overwrite
+    };
+    const Case cases[] = {
+        {"a page of the history's copy", [&] { return pagesOf(path(), "defaults", "overflow"); }},
+        {"the first page", [] { return QList<int>{1}; }},
+    };
+    const QList<FocusRecord> records = history(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/tolvi").removeRecursively();
+        writeThenKill(path(), [&](DefaultsStore& store) {
+            store.setText("native.language", "en");
+            store.setData("native.activeRecord", runningRecord(1));
+            store.setData("native.records", FocusRecord::encodeList(records));
+            store.waitForWrites();
+            store.setText("native.language", "ko");
+            store.setData("native.activeRecord", runningRecord(2));
+            store.setInteger("native.breakMinutes", 15);
+        });
+        // Everything in the file itself, as the page scan reads it.
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+            EXPECT_EQ(
+                sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        ASSERT_EQ(rowsOf(path(), "recent_defaults"), 3);
+        const QList<int> pages = c.page();
+        ASSERT_FALSE(pages.isEmpty());
+        ASSERT_TRUE(overwritePage(path(), pages[pages.size() / 2]));
+        {
+            DefaultsStore store(path(), quick());
+            EXPECT_FALSE(store.movedAsidePath().isEmpty());
+            EXPECT_EQ(store.text("native.language"), "ko");
+            EXPECT_EQ(store.data("native.activeRecord"), runningRecord(2));
+            EXPECT_EQ(store.integer("native.breakMinutes"), 15);
+            EXPECT_EQ(storedHistory(store), records);
+        }
+        // The repaired file holds them where every version reads them.
+        EXPECT_EQ(readAsEarlier(path(), "native.language"), "ko");
+        EXPECT_EQ(readAsEarlier(path(), "native.activeRecord"), runningRecord(2));
+    }
 }
