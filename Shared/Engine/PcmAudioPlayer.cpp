@@ -153,7 +153,10 @@ public:
             const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
             const auto stale = timing && timing->playing ? std::chrono::seconds(10)
                                                          : std::chrono::seconds(1);
-            if (!corked_ && std::chrono::steady_clock::now() - updated_ > stale) refreshTiming();
+            // A question on its way will do: its answer is recent enough.
+            if (!corked_ && !timingPending_ && std::chrono::steady_clock::now() - updated_ > stale) {
+                refreshTiming();
+            }
             if (pa_stream_get_time(stream_, &usec) == 0) clock_ = std::max(clock_, usec / 1e6);
         }
         return clock_;
