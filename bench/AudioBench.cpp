@@ -25,6 +25,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -203,6 +204,52 @@ Figures between(const QList<ThreadUsage>& start, const QList<ThreadUsage>& end, 
     return {double(switches) / seconds, 100.0 * cpu / seconds};
 }
 
+// The main thread's own wake-ups and CPU time so far, read without a file:
+// what reading the other threads' figures costs it is left out of a window
+// when this is read right after the readings at its start and right before
+// those at its end.
+ThreadUsage mainThreadNow() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {"main", usage.ru_nvcsw + usage.ru_nivcsw, double(cpu.tv_sec) + cpu.tv_nsec / 1e9,
+            long(getpid())};
+}
+
+// This process over one window: its main thread read by mainThreadNow(),
+// the other threads alive at both ends from their files.
+struct OwnWindow {
+    Figures all, main, sound, others;
+};
+
+// Reads this process over `milliseconds`; `alsoAtStart` and `alsoAtEnd` read
+// other figures at the window's ends, outside what is counted of ours.
+OwnWindow measureOwn(int milliseconds, const std::function<void()>& alsoAtStart = {},
+                     const std::function<void()>& alsoAtEnd = {}) {
+    const long self = long(getpid());
+    auto isSound = [](const ThreadUsage& t) { return t.name == "threaded-ml"; };
+    auto isOther = [&](const ThreadUsage& t) { return t.tid != self && !isSound(t); };
+    const QList<ThreadUsage> start = threadUsage();
+    if (alsoAtStart) alsoAtStart();
+    const ThreadUsage mainStart = mainThreadNow();
+    QElapsedTimer clock;
+    clock.start();
+    wait(milliseconds);
+    const double seconds = clock.elapsed() / 1000.0;
+    const ThreadUsage mainEnd = mainThreadNow();
+    if (alsoAtEnd) alsoAtEnd();
+    const QList<ThreadUsage> end = threadUsage();
+    OwnWindow window;
+    window.main = between(mainStart, mainEnd, seconds);
+    window.sound = between(start, end, seconds, isSound);
+    window.others = between(start, end, seconds, isOther);
+    window.all = {window.main.wakeupsPerSecond + window.sound.wakeupsPerSecond +
+                      window.others.wakeupsPerSecond,
+                  window.main.cpuPercent + window.sound.cpuPercent + window.others.cpuPercent};
+    return window;
+}
+
 double median(QList<double> values) {
     if (values.isEmpty()) return 0;
     std::sort(values.begin(), values.end());
@@ -211,41 +258,38 @@ double median(QList<double> values) {
 
 // Three windows of ten seconds with this process and `peer` side by side:
 // the medians of both, their ratios (the goal: at most 2 against paplay),
-// and where this process's wake-ups go: its main thread, the sound library's
-// thread ("threaded-ml") and the rest.
+// and where this process's wake-ups go: its main thread (the benchmark's own
+// wait is one wake-up in a window), the sound library's thread
+// ("threaded-ml") and the rest.
 void measureSideBySide(benchmark::State& state, pid_t peer, const std::string& peerName) {
-    const long self = long(getpid());
-    auto isMain = [self](const ThreadUsage& t) { return t.tid == self; };
-    auto isSound = [](const ThreadUsage& t) { return t.name == "threaded-ml"; };
     QMap<std::string, QList<double>> series;
     auto add = [&](const std::string& name, const Figures& figures) {
         series[name + "_wakeups_per_s"] << figures.wakeupsPerSecond;
         series[name + "_cpu_percent"] << figures.cpuPercent;
     };
     for (int window = 0; window < windowCount; ++window) {
-        const QList<ThreadUsage> oursStart = threadUsage();
-        const QList<ThreadUsage> peerStart = threadUsage(peer);
-        QElapsedTimer clock;
-        clock.start();
-        wait(measureMilliseconds);
-        const double seconds = clock.elapsed() / 1000.0;
-        const QList<ThreadUsage> oursEnd = threadUsage();
-        const QList<ThreadUsage> peerEnd = threadUsage(peer);
-        const Figures ours = between(oursStart, oursEnd, seconds);
-        const Figures other = between(peerStart, peerEnd, seconds);
-        add("ours", ours);
+        QList<ThreadUsage> peerStart;
+        QList<ThreadUsage> peerEnd;
+        QElapsedTimer peerClock;
+        const OwnWindow ours = measureOwn(
+            measureMilliseconds,
+            [&] {
+                peerStart = threadUsage(peer);
+                peerClock.start();
+            },
+            [&] { peerEnd = threadUsage(peer); });
+        const Figures other = between(peerStart, peerEnd, peerClock.elapsed() / 1000.0);
+        add("ours", ours.all);
         add(peerName, other);
-        add("main_thread", between(oursStart, oursEnd, seconds, isMain));
-        add("sound_thread", between(oursStart, oursEnd, seconds, isSound));
-        add("other_threads", between(oursStart, oursEnd, seconds, [&](const ThreadUsage& t) {
-                return !isMain(t) && !isSound(t);
-            }));
+        add("main_thread", ours.main);
+        add("sound_thread", ours.sound);
+        add("other_threads", ours.others);
         series["wakeups_vs_" + peerName] << (other.wakeupsPerSecond > 0
-                                                 ? ours.wakeupsPerSecond / other.wakeupsPerSecond
+                                                 ? ours.all.wakeupsPerSecond / other.wakeupsPerSecond
                                                  : 0);
-        series["cpu_vs_" + peerName] << (other.cpuPercent > 0 ? ours.cpuPercent / other.cpuPercent
+        series["cpu_vs_" + peerName] << (other.cpuPercent > 0 ? ours.all.cpuPercent / other.cpuPercent
                                                               : 0);
-        series["threads"] << double(oursEnd.size());
+        series["threads"] << double(threadUsage().size());
     }
     for (auto it = series.cbegin(); it != series.cend(); ++it) {
         // Ours under the names the earlier runs reported.
@@ -360,21 +404,11 @@ void BM_ModelLoopNextToPaplay(benchmark::State& state, ServerCase which) {
         model->selectGroup(vorodudov::SoundGroup::waves, QStringLiteral("waves_1"));
         model->setVolume(0.5);
         wait(settleMilliseconds);
-        {
-            const QList<ThreadUsage> start = threadUsage();
-            QElapsedTimer clock;
-            clock.start();
-            wait(measureMilliseconds);
-            const double seconds = clock.elapsed() / 1000.0;
-            const QList<ThreadUsage> end = threadUsage();
-            const Figures idle = between(start, end, seconds);
-            const long self = long(getpid());
-            const Figures main =
-                between(start, end, seconds, [self](const ThreadUsage& t) { return t.tid == self; });
-            state.counters["idle_wakeups_per_s"] = idle.wakeupsPerSecond;
-            state.counters["idle_cpu_percent"] = idle.cpuPercent;
-            state.counters["idle_main_thread_wakeups_per_s"] = main.wakeupsPerSecond;
-        }
+        const OwnWindow idle = measureOwn(measureMilliseconds);
+        state.counters["idle_wakeups_per_s"] = idle.all.wakeupsPerSecond;
+        state.counters["idle_cpu_percent"] = idle.all.cpuPercent;
+        state.counters["idle_main_thread_wakeups_per_s"] = idle.main.wakeupsPerSecond;
+        state.counters["idle_main_thread_cpu_percent"] = idle.main.cpuPercent;
         model->playAudio();
         if (!model->playing()) {
             state.SkipWithError(("the loop did not start: " + model->notice()).toUtf8().constData());
