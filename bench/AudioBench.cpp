@@ -378,7 +378,7 @@ void BM_LoopThroughQtMultimediaNextToPaplay(benchmark::State& state, ServerCase 
 BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pulseaudio, pulseAudio)->Apply(once);
 BENCHMARK_CAPTURE(BM_LoopThroughQtMultimediaNextToPaplay, pipewire, pipeWireStock)->Apply(once);
 
-// The application's part while only a loop plays and no window is open: the
+// The application's share while only a loop plays and no window is open: the
 // model on the real players, the system clock and the desktop's now-playing
 // service, beside paplay. What the process costs before anything plays (the
 // model's own clock) is read first, over one window, to tell the loop's
