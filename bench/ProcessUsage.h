@@ -110,11 +110,13 @@ inline double cpuSecondsOf(qint64 pid) {
 }
 
 // What one thread of a process has cost so far: its name, how often it was
-// switched out (its wake-ups) and its CPU time, exact to the nanosecond.
+// switched out (its wake-ups) and its CPU time, exact to the nanosecond; and
+// its id, so that two readings can be matched thread by thread.
 struct ThreadUsage {
     QByteArray name;
     long switches = 0;
     double cpuSeconds = 0;
+    long tid = 0;
 };
 
 // Every thread of the process `pid` (0 for this one) now.
@@ -124,6 +126,7 @@ inline QList<ThreadUsage> threadUsage(qint64 pid = 0) {
     QList<ThreadUsage> threads;
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         ThreadUsage usage;
+        usage.tid = task.toLong();
         QFile status(tasks + "/" + task + "/status");
         if (!status.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& line : status.readAll().split('\n')) {

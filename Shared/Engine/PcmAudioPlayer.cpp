@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace tolvi {
 
@@ -137,13 +138,23 @@ public:
 
     // The stream's clock: seconds of sound played out since the stream began,
     // never going back; 0 before the stream plays. Between the server's
-    // reports the library counts on by the system clock; a report older than
-    // a second is asked for again, so the clock follows the sound card's.
+    // reports the library counts on by the system clock. While the last
+    // report saw the sound play, one older than ten seconds is asked for
+    // again, so the clock follows the sound card's (a card 100 ppm off
+    // drifts a millisecond in that time); asked for more often, a view that
+    // reads the position four times a second would wake the library's thread
+    // and the server twice a second for nothing. While the last report saw
+    // it stand (still filling, or starved), one older than a second is asked
+    // for, so that the clock starts moving soon after the sound does.
     double clock() {
         Locked locked(loop_);
         pa_usec_t usec = 0;
         if (stream_ && ready_) {
-            if (!corked_ && std::chrono::steady_clock::now() - updated_ > std::chrono::seconds(1)) {
+            const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+            const auto stale = timing && timing->playing ? std::chrono::seconds(10)
+                                                         : std::chrono::seconds(1);
+            // A question on its way will do: its answer is recent enough.
+            if (!corked_ && !timingPending_ && std::chrono::steady_clock::now() - updated_ > stale) {
                 refreshTiming();
             }
             if (pa_stream_get_time(stream_, &usec) == 0) clock_ = std::max(clock_, usec / 1e6);
@@ -244,6 +255,9 @@ private:
         auto* stream = static_cast<Stream*>(self);
         stream->timingPending_ = false;
         stream->updated_ = std::chrono::steady_clock::now();
+        // Asked for again while the answer was on its way (the sound started,
+        // or was moved): that answer may tell of the time before.
+        if (std::exchange(stream->timingAgain_, false)) stream->refreshTiming();
     }
 
     size_t bytesFor(double seconds) const {
@@ -269,7 +283,11 @@ private:
     // Asks the server where the stream stands. Only asked for when the clock
     // is read or the stream was moved: the server is not woken otherwise.
     void refreshTiming() {
-        if (timingPending_ || !stream_ || !ready_) return;
+        if (!stream_ || !ready_) return;
+        if (timingPending_) {
+            timingAgain_ = true;
+            return;
+        }
         if (pa_operation* asked =
                 pa_stream_update_timing_info(stream_, &Stream::timingUpdated, this)) {
             timingPending_ = true;
@@ -375,6 +393,7 @@ private:
     // The server's last report of where the stream stands, and whether one is asked for.
     std::chrono::steady_clock::time_point updated_;
     bool timingPending_ = false;
+    bool timingAgain_ = false;
 };
 
 // ---- the player ----

@@ -84,12 +84,30 @@ void TrackProgress::refresh() {
 }
 
 void TrackProgress::playingChanged() {
-    if (model_.playing()) {
-        timer_.start();
+    updateTicking();
+    refresh();
+}
+
+void TrackProgress::updateTicking() {
+    if (shown_ && model_.playing()) {
+        if (!timer_.isActive()) timer_.start();
     } else {
         timer_.stop();
     }
+}
+
+void TrackProgress::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shown_ = true;
+    // What was missed while hidden is shown at once.
     refresh();
+    updateTicking();
+}
+
+void TrackProgress::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    shown_ = false;
+    updateTicking();
 }
 
 }  // namespace tolvi

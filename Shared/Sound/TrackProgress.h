@@ -35,14 +35,23 @@ public:
     // never negative or not a number.
     double elapsed() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void playingChanged();
+    // Ticks only while something is heard and seen: a closed or minimised
+    // window has no reason to wake the process four times a second.
+    void updateTicking();
 
     TolviModel& model_;
     ScrubBar* bar_;
     QLabel* elapsed_;
     QLabel* remaining_;
     QTimer timer_;
+    // On screen: shown, and not hidden by the window system (minimised).
+    bool shown_ = false;
 };
 
 }  // namespace tolvi

@@ -174,6 +174,11 @@ TEST_F(PlayerBlockTest, WhatEachKindOfGroupShows) {
         PlayerBlock* block = view->player();
         EXPECT_EQ(!block->progress()->isHidden() && !block->progress()->parentWidget()->isHidden(),
                   c.progress);
+        // Playing, the position is read only where it is shown: an ambience's
+        // hidden position must not wake the process four times a second.
+        model->playAudio();
+        EXPECT_EQ(block->progress()->ticking(), c.progress);
+        model->pauseAudio();
         EXPECT_EQ(!block->shuffleButton()->isHidden(), c.shuffleShown);
         EXPECT_EQ(block->shuffleButton()->isEnabled(), c.shuffleEnabled);
         EXPECT_EQ(!block->repeatButton()->isHidden(), c.repeatShown);

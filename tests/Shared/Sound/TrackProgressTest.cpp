@@ -91,6 +91,44 @@ TEST_F(TrackProgressTest, ShowsTheLocalPlayersPositionAndSeeksIt) {
     EXPECT_EQ(progress->elapsedLabel()->text(), "0:00");
 }
 
+// While only sound runs, nothing on screen needs the position: a closed or
+// hidden window must not wake the process four times a second. (A minimised
+// one is told by the same hide event; the offscreen platform keeps it exposed.)
+TEST_F(TrackProgressTest, TicksOnlyWhileOnScreen) {
+    auto model = build("jazz", "jazz_1");  // 120 s in the catalog
+    model->playAudio();
+    test::FakeLocalPlayer* player = players.local();
+    ASSERT_NE(player, nullptr);
+    player->time = 10;
+
+    QWidget window;
+    auto* progress = new TrackProgress(*model, &window);
+    EXPECT_FALSE(progress->ticking()) << "made inside a window not shown yet";
+    window.resize(224, progress->sizeHint().height());
+    window.show();
+    EXPECT_TRUE(progress->ticking());
+    EXPECT_EQ(progress->elapsedLabel()->text(), "0:10");
+
+    window.hide();
+    EXPECT_FALSE(progress->ticking());
+    player->time = 20;
+    QTest::qWait(300);
+    EXPECT_EQ(progress->elapsedLabel()->text(), "0:10") << "read while hidden";
+
+    // Shown again: what was missed is there at once, and it ticks on.
+    window.show();
+    EXPECT_TRUE(progress->ticking());
+    EXPECT_EQ(progress->elapsedLabel()->text(), "0:20");
+
+    // Playing again while hidden does not start it either.
+    model->pauseAudio();
+    window.hide();
+    model->playAudio();
+    EXPECT_FALSE(progress->ticking());
+    window.show();
+    EXPECT_TRUE(progress->ticking());
+}
+
 TEST_F(TrackProgressTest, TheStreamWinsOverTheLocalPlayer) {
     auto model = build("lofi", "lofi_2");  // streams
     model->playAudio();
