@@ -108,6 +108,9 @@ StudioView::StudioView(TolviModel& model, Services services, QWidget* parent)
     sheetsInWindow_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setMinimumSize(kMinimumSize);
     setMaximumSize(kMaximumSize);
+    // Built at the size the window first gives it, so the first frame's page
+    // and sound pane are made once and not again when the window lays out.
+    resize(kFirstSize);
     if (services_.store) {
         const vorodudov::Setting<QString> stored(*services_.store, vorodudov::keys::studioPage);
         page_ = StudioPages::fromRawValue(stored.value()).value_or(StudioPage::focus);
