@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -165,7 +166,7 @@ QWidget* ZurozEdeZez::makeSettings() {
 
 // A closed studio window gives its memory back to the system, not only to
 // the allocator. With no window shown, the decoded covers and their blurs go
-// too, and so do the shadows and symbols drawn for the pages seen: only
+// too, and so do the pictures drawn for the pages seen: only
 // windows draw them, and one that shows again reads and draws them anew (a
 // read still under way then keeps nothing either).
 void ZurozEdeZez::releaseIdleMemory() {
@@ -175,6 +176,8 @@ void ZurozEdeZez::releaseIdleMemory() {
         CoverCache::clear();
         Shadow::clearCache();
         Symbols::clearCache();
+        // The style's cached bevels and scroll bars of the pages seen.
+        QPixmapCache::clear();
     }
     malloc_trim(0);
 }

@@ -136,6 +136,10 @@ QPixmap pixmap(const QString& name, qreal size, const QColor& color, qreal devic
     return picture;
 }
 
+int cachedCount() {
+    return int(cache().size());
+}
+
 void clearCache() {
     cache().clear();
     renderers().clear();
