@@ -316,7 +316,10 @@ void StudioView::arrange() {
     chooseSoundAction_->setVisible(!l.pane);
     chooseSoundButton_->setVisible(!l.pane);
 
-    const QRect area = contentArea();
+    // From the size the page was laid out for: a size given while the view is
+    // hidden reaches it (and the page) only when it shows.
+    const QRect area =
+        l.pane ? QRect(0, 0, l.page.width(), workspace_->height()) : workspace_->rect();
     if (area != contentArea_) {
         contentArea_ = area;
         placeBanner();
@@ -325,8 +328,7 @@ void StudioView::arrange() {
 }
 
 QRect StudioView::contentArea() const {
-    const Layout l = layout(page_, size());
-    return l.pane ? QRect(0, 0, l.page.width(), height()) : rect();
+    return contentArea_;
 }
 
 void StudioView::setBottomOverlay(QWidget* overlay) {
