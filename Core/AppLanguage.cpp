@@ -64,8 +64,12 @@ QStringList Bundle::localizations() const {
         if (const auto it = compiledIn.constFind(root_); it != compiledIn.cend()) return *it;
     }
     QStringList codes;
-    const auto files = QDir(root_).entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) codes << file.chopped(3);
+    // Filtered here rather than by a name filter, which would compile a
+    // regular expression at every start.
+    const auto files = QDir(root_).entryList(QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (file.endsWith(QLatin1String(".qm"), Qt::CaseInsensitive)) codes << file.chopped(3);
+    }
     if (fixed) compiledIn.insert(root_, codes);
     return codes;
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,7 +28,9 @@
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Engine/TolviModel.h"
 #include "Shared/Design/Appearance.h"
+#include "Shared/Design/Shadow.h"
 #include "Shared/Design/Sheets.h"
+#include "Shared/Design/Symbols.h"
 #include "Shared/Sound/CoverCache.h"
 
 namespace tolvi {
@@ -163,13 +166,18 @@ QWidget* ZurozEdeZez::makeSettings() {
 
 // A closed studio window gives its memory back to the system, not only to
 // the allocator. With no window shown, the decoded covers and their blurs go
-// too: only windows draw them, and one that shows again reads them anew (a
+// too, and so do the pictures drawn for the pages seen: only
+// windows draw them, and one that shows again reads and draws them anew (a
 // read still under way then keeps nothing either).
 void ZurozEdeZez::releaseIdleMemory() {
     const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
     if (std::none_of(windows.cbegin(), windows.cend(),
                      [](const QWindow* window) { return window->isVisible(); })) {
         CoverCache::clear();
+        Shadow::clearCache();
+        Symbols::clearCache();
+        // The style's cached bevels and scroll bars of the pages seen.
+        QPixmapCache::clear();
     }
     malloc_trim(0);
 }

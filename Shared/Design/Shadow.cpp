@@ -230,4 +230,9 @@ int cachedCount() {
     return static_cast<int>(cache().count());
 }
 
+void clearCache() {
+    cache().clear();
+    masks().clear();
+}
+
 }  // namespace tolvi::Shadow

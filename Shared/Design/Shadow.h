@@ -25,4 +25,7 @@ void paint(QPainter& painter, const QPainterPath& shape, const QColor& color, qr
 // How many pictures the cache holds now.
 int cachedCount();
 
+// Empties the cache and the blurred masks; a later paint blurs anew.
+void clearCache();
+
 }  // namespace tolvi::Shadow

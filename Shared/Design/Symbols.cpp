@@ -136,6 +136,15 @@ QPixmap pixmap(const QString& name, qreal size, const QColor& color, qreal devic
     return picture;
 }
 
+int cachedCount() {
+    return int(cache().size());
+}
+
+void clearCache() {
+    cache().clear();
+    renderers().clear();
+}
+
 void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& color) {
     const qreal side = qMin(box.width(), box.height());
     if (side <= 0) return;

@@ -22,4 +22,11 @@ void paint(QPainter& painter, const QRectF& box, const QString& name, const QCol
 // Whether a drawing exists for `name`.
 bool exists(const QString& name);
 
+// How many tinted pictures the cache holds now.
+int cachedCount();
+
+// Drops the tinted pictures and the parsed drawings; a later call reads and
+// draws them anew.
+void clearCache();
+
 }  // namespace tolvi::Symbols

@@ -108,6 +108,9 @@ StudioView::StudioView(TolviModel& model, Services services, QWidget* parent)
     sheetsInWindow_ = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setMinimumSize(kMinimumSize);
     setMaximumSize(kMaximumSize);
+    // Built at the size the window first gives it, so the first frame's page
+    // and sound pane are made once and not again when the window lays out.
+    resize(kFirstSize);
     if (services_.store) {
         const vorodudov::Setting<QString> stored(*services_.store, vorodudov::keys::studioPage);
         page_ = StudioPages::fromRawValue(stored.value()).value_or(StudioPage::focus);
@@ -313,7 +316,10 @@ void StudioView::arrange() {
     chooseSoundAction_->setVisible(!l.pane);
     chooseSoundButton_->setVisible(!l.pane);
 
-    const QRect area = contentArea();
+    // From the size the page was laid out for: a size given while the view is
+    // hidden reaches it (and the page) only when it shows.
+    const QRect area =
+        l.pane ? QRect(0, 0, l.page.width(), workspace_->height()) : workspace_->rect();
     if (area != contentArea_) {
         contentArea_ = area;
         placeBanner();
@@ -322,8 +328,7 @@ void StudioView::arrange() {
 }
 
 QRect StudioView::contentArea() const {
-    const Layout l = layout(page_, size());
-    return l.pane ? QRect(0, 0, l.page.width(), height()) : rect();
+    return contentArea_;
 }
 
 void StudioView::setBottomOverlay(QWidget* overlay) {

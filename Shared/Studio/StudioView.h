@@ -92,7 +92,8 @@ public:
     // kept above the page.
     void setBottomOverlay(QWidget* overlay);
     // The part of the view that banners centre over: beside the side pane
-    // while it shows (its dark glass would take their contrast), else all of it.
+    // while it shows (its dark glass would take their contrast), else all of it;
+    // as the page was last laid out.
     QRect contentArea() const;
 
     // After the computer woke: a notice whose 6 seconds have passed goes at once.

@@ -99,6 +99,16 @@ TEST_F(AppLanguageTest, SystemFollowsTheUsersPreferredLanguage) {
     }
 }
 
+TEST_F(AppLanguageTest, ABundleOffersTheLanguagesOfItsCatalogueFiles) {
+    QTemporaryDir dir;
+    for (const char* name : {"ko.qm", "en.qm", "readme.txt", "de.qm.orig", "fr.QM"}) {
+        QFile file(dir.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ja.qm"));
+    EXPECT_EQ(Bundle(dir.path()).localizations(), QStringList({"en", "fr", "ko"}));
+}
+
 TEST_F(AppLanguageTest, BundleFallsBackToItselfWithoutTheLanguageFolder) {
     QTemporaryDir dir;
     const Bundle empty(dir.path());

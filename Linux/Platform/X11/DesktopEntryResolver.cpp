@@ -155,10 +155,14 @@ void DesktopEntryResolver::rebuild() {
     QSet<QString> seen;
     for (const QString& dir : dirs_) {
         const QDir base(dir);
-        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
-                        QDirIterator::Subdirectories);
+        // The suffix is checked here: a name filter would compile a regular
+        // expression, and keep its engine resident, for this one test.
+        QDirIterator it(dir, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
         QStringList paths;
-        while (it.hasNext()) paths << it.next();
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) paths << path;
+        }
         paths.sort();
         for (const QString& path : paths) {
             // The file id: the path below the folder, with '-' for '/'.

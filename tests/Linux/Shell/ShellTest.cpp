@@ -12,6 +12,8 @@
 #include "Linux/Shell/SettingsWindow.h"
 #include "Linux/Updater/UpdateBanner.h"
 #include "Shared/Design/NoticeBanner.h"
+#include "Shared/Design/Shadow.h"
+#include "Shared/Design/Symbols.h"
 #include "Shared/Sound/CoverCache.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Design/Appearance.h"
@@ -145,11 +147,11 @@ TEST_F(Shell, ClosingTheStudioLeavesTheApplicationAndActivateBringsItBack) {
     EXPECT_FALSE(again->isMinimized());
 }
 
-// Decoded covers are only drawn by windows: with none shown they are given
-// back, but not while another window shows, and a read still under way when
+// Decoded covers, shadows and symbols are only drawn by windows: with none
+// shown they are given back, but not while another window shows, and a read still under way when
 // the studio goes keeps nothing (its picture arrived after the close and
 // stayed for the whole run).
-TEST_F(Shell, ClosingTheStudioGivesBackTheCoversOnceNoWindowShows) {
+TEST_F(Shell, ClosingTheStudioGivesBackItsPicturesOnceNoWindowShows) {
     const QString shown = bundle.path() + "/shown.png";
     const QString coming = bundle.path() + "/coming.png";
     QImage small(64, 64, QImage::Format_RGB32);
@@ -172,6 +174,11 @@ TEST_F(Shell, ClosingTheStudioGivesBackTheCoversOnceNoWindowShows) {
     launch();
     ASSERT_TRUE(QTest::qWaitFor([] { return CoverCache::pending() == 0; }));
     ASSERT_FALSE(CoverCache::image(shown).isNull());
+    // What the pages drew: their shadows and symbols.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0, 0, 120, 80), 16, 16);
+    Shadow::image(card, Qt::black, 12);
+    Symbols::pixmap(QStringLiteral("waveform"), 17, Qt::black);
     {
         // Standing for the mini player, which opens as the studio closes.
         QWidget other;
@@ -179,6 +186,8 @@ TEST_F(Shell, ClosingTheStudioGivesBackTheCoversOnceNoWindowShows) {
         closeStudio();
         QTest::qWait(50);
         EXPECT_TRUE(CoverCache::contains(shown));
+        EXPECT_GT(Shadow::cachedCount(), 0);
+        EXPECT_GT(Symbols::cachedCount(), 0);
     }
 
     app->handle(LaunchRequest{});
@@ -189,6 +198,8 @@ TEST_F(Shell, ClosingTheStudioGivesBackTheCoversOnceNoWindowShows) {
     QTest::qWait(50);
     EXPECT_FALSE(CoverCache::contains(shown));
     EXPECT_FALSE(CoverCache::contains(coming));
+    EXPECT_EQ(Shadow::cachedCount(), 0);
+    EXPECT_EQ(Symbols::cachedCount(), 0);
 }
 
 TEST_F(Shell, TheMiniPlayerWithoutItsWindowLeavesTheStudioOpen) {

@@ -174,7 +174,9 @@ TEST(SignatureTest, versionsHaveThreePlainDecimalParts) {
                  {"1234567890.0.0", false}, {"01.2.3", false},   {"1.2", false},
                  {"1.2.3.4", false},        {"1.2.3\n", false},  {"+1.2.3", false},
                  {"1.2.3-beta", false},     {"../1.2.3", false}, {"", false},
-                 {"１.2.3", false}};
+                 {"１.2.3", false},         {"1..3", false},     {"1.2.", false},
+                 {".1.2.3", false},         {"1.2.03", false},   {"1.2.3 ", false},
+                 {"1.0.10", true},          {"1.2.3a", false},   {"1.2.9999999999", false}};
     for (const auto& c : cases) {
         const auto version = UpdateVersion::parse(QString::fromUtf8(c.text));
         EXPECT_EQ(version.has_value(), c.valid) << c.text;

@@ -49,6 +49,9 @@ TEST(DesktopEntryResolver, FindsTheEntryInTheOrderTheWindowTellsIt) {
         {"0/sketchbook.desktop", entry("Sketchbook", "StartupWMClass=SketchMain\n")},
         {"0/notes.desktop", entry("Notes Deluxe")},
         {"0/vendor/tool.desktop", entry("Vendor Tool")},
+        // Only files named as entries are entries.
+        {"0/draft.desktop.orig", entry("Draft", "StartupWMClass=Drafts\n")},
+        {"0/vendor.desktop/inner.txt", entry("Inner", "StartupWMClass=Inner\n")},
     });
     DesktopEntryResolver resolver(folders.dirs, QStringLiteral("C"));
 
@@ -79,6 +82,8 @@ TEST(DesktopEntryResolver, FindsTheEntryInTheOrderTheWindowTellsIt) {
         {"WM_CLASS as a file id, any case", {"", "", "notes", "Notes", 0}, "notes.desktop"},
         {"an id in a subfolder", {"vendor-tool", "", "", "", 0}, "vendor-tool.desktop"},
         {"nothing matches", {"", "", "other", "Other", 0}, ""},
+        {"a file that is no entry", {"", "", "draft", "Drafts", 0}, ""},
+        {"a file in a folder named like an entry", {"", "", "inner", "Inner", 0}, ""},
         // Window properties never become file names.
         {"no path from a window", {"../1/evil", "", "", "", 0}, ""},
         {"no path from a window class", {"", "", "", "../0/notes", 0}, ""},

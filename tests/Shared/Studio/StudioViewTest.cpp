@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <qpa/qwindowsysteminterface.h>
 #include <QTest>
 #include <QToolBar>
@@ -117,6 +118,38 @@ protected:
     bool storedSinceCleared() { return harness.store->contains("native.session"); }
     void clearStored() { harness.store->remove("native.session"); }
 };
+
+// The page and pane of the first frame are built once, at the view's first
+// size; a size given while hidden reaches the page, and the area banners
+// centre over, only when the view shows.
+TEST_F(StudioViewTest, TheFirstSizeIsLaidOutOnceAndAHiddenResizeWaitsForTheShow) {
+    auto view = makeView();
+    QPointer<QWidget> page = view->pageView();
+    QPointer<SoundPane> pane = view->sidePane();
+    ASSERT_TRUE(pane);
+    auto* focus = qobject_cast<FocusStudio*>(page.data());
+    ASSERT_TRUE(focus);
+    EXPECT_FALSE(focus->compact());
+    const QRect beside(0, 0, pane->geometry().left(), StudioView::kFirstSize.height());
+    EXPECT_EQ(view->contentArea(), beside);
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_EQ(view->pageView(), page.data());
+    EXPECT_EQ(view->sidePane(), pane.data());
+
+    view->hide();
+    QSignalSpy changed(view.get(), &StudioView::contentAreaChanged);
+    view->resize(400, 660);
+    EXPECT_EQ(view->contentArea(), beside);
+    EXPECT_TRUE(changed.isEmpty());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_FALSE(view->sidePane());
+    EXPECT_EQ(view->contentArea(), QRect(0, 0, 400, 660));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().toRect(), QRect(0, 0, 400, 660));
+}
 
 TEST_F(StudioViewTest, PageAndSidePaneFollowTheWorkspaceWidth) {
     struct Case {
