@@ -363,6 +363,55 @@ BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pipewire, pipeWireStock)->Apply
 BENCHMARK_CAPTURE(BM_LoopFromMemoryNextToPaplay, pipewire_quantum_8192, pipeWireLongCycle)
     ->Apply(once);
 
+// A 40 ms loop, repeated inside the stream: what it costs this process,
+// medians of three windows (goal: under half a percent of one core).
+void BM_VeryShortLoop(benchmark::State& state, ServerCase which) {
+    application();
+    OwnServer server(which);
+    if (!server.ok()) {
+        state.SkipWithError("the sound server did not start");
+        return;
+    }
+    const QString path = scratch().filePath(QStringLiteral("tick-40ms.wav"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(tolvi::test::toneWav(0.04)) < 0) {
+        state.SkipWithError("the 40 ms file could not be written");
+        return;
+    }
+    out.close();
+    tolvi::MediaPlayerFactory factory;
+    for (auto _ : state) {
+        std::unique_ptr<tolvi::LocalAudioPlayer> player =
+            factory.makeLocalPlayer(QUrl::fromLocalFile(path));
+        if (!player) {
+            state.SkipWithError("no player for the 40 ms loop");
+            return;
+        }
+        player->setNumberOfLoops(-1);
+        player->setVolume(0.5F);
+        if (!player->play()) {
+            state.SkipWithError("the 40 ms loop did not start");
+            return;
+        }
+        wait(settleMilliseconds);
+        QList<double> cpu;
+        QList<double> wakeups;
+        QList<double> mainWakeups;
+        for (int window = 0; window < windowCount; ++window) {
+            const OwnWindow ours = measureOwn(measureMilliseconds);
+            cpu << ours.all.cpuPercent;
+            wakeups << ours.all.wakeupsPerSecond;
+            mainWakeups << ours.main.wakeupsPerSecond;
+        }
+        state.counters["cpu_percent"] = median(cpu);
+        state.counters["wakeups_per_s"] = median(wakeups);
+        state.counters["main_thread_wakeups_per_s"] = median(mainWakeups);
+        state.counters["still_playing"] = player->isAudible() ? 1 : 0;
+    }
+}
+BENCHMARK_CAPTURE(BM_VeryShortLoop, pulseaudio, pulseAudio)->Apply(once);
+BENCHMARK_CAPTURE(BM_VeryShortLoop, pipewire, pipeWireStock)->Apply(once);
+
 // The same while the position view is on screen and reads the position four
 // times a second.
 void BM_LoopFromMemoryReadByAViewNextToPaplay(benchmark::State& state, ServerCase which) {
