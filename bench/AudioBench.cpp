@@ -284,11 +284,11 @@ void measureSideBySide(benchmark::State& state, pid_t peer, const std::string& p
         add("main_thread", ours.main);
         add("sound_thread", ours.sound);
         add("other_threads", ours.others);
-        series["wakeups_vs_" + peerName] << (other.wakeupsPerSecond > 0
-                                                 ? ours.all.wakeupsPerSecond / other.wakeupsPerSecond
-                                                 : 0);
-        series["cpu_vs_" + peerName] << (other.cpuPercent > 0 ? ours.all.cpuPercent / other.cpuPercent
-                                                              : 0);
+        series["wakeups_vs_" + peerName]
+            << (other.wakeupsPerSecond > 0 ? ours.all.wakeupsPerSecond / other.wakeupsPerSecond
+                                           : 0);
+        series["cpu_vs_" + peerName]
+            << (other.cpuPercent > 0 ? ours.all.cpuPercent / other.cpuPercent : 0);
         series["threads"] << double(threadUsage().size());
     }
     for (auto it = series.cbegin(); it != series.cend(); ++it) {
@@ -442,7 +442,8 @@ void BM_ModelLoopNextToPaplay(benchmark::State& state, ServerCase which) {
     for (auto _ : state) {
         tolvi::MediaPlayerFactory players;
         tolvi::MprisNowPlaying nowPlaying;
-        vorodudov::DefaultsStore store(scratch().filePath(QStringLiteral("model-defaults.sqlite3")));
+        vorodudov::DefaultsStore store(
+            scratch().filePath(QStringLiteral("model-defaults.sqlite3")));
         tolvi::TolviModel::Services services;
         services.clock = &vorodudov::SystemClock::shared();
         services.store = &store;
@@ -460,7 +461,8 @@ void BM_ModelLoopNextToPaplay(benchmark::State& state, ServerCase which) {
         state.counters["idle_main_thread_cpu_percent"] = idle.main.cpuPercent;
         model->playAudio();
         if (!model->playing()) {
-            state.SkipWithError(("the loop did not start: " + model->notice()).toUtf8().constData());
+            state.SkipWithError(
+                ("the loop did not start: " + model->notice()).toUtf8().constData());
             return;
         }
         Child paplay(Child::Program::paplay);
@@ -556,9 +558,9 @@ void idleAfterPlayAndPause(benchmark::State& state, const ServerCase& which, boo
         // Once the player has let go of the server, playing again goes on
         // from memory: how soon play() returns and the sound moves on.
         auto* pcm = dynamic_cast<tolvi::PcmAudioPlayer*>(player.get());
-        const qint64 released =
-            (music ? tolvi::MediaLocalPlayer::idleMilliseconds : tolvi::PcmAudioPlayer::idleMilliseconds) +
-            1000;
+        const qint64 released = (music ? tolvi::MediaLocalPlayer::idleMilliseconds
+                                       : tolvi::PcmAudioPlayer::idleMilliseconds) +
+                                1000;
         if (sincePause.elapsed() < released) wait(int(released - sincePause.elapsed()));
         state.counters["connected_when_resumed"] = pcm && pcm->isConnected() ? 1 : 0;
         const double paused = player->currentTime();

@@ -1,10 +1,11 @@
 #include "Shared/Engine/PcmAudioPlayer.h"
 
+#include "Shared/Engine/SoundServerWait.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -49,31 +50,6 @@ private:
 
 void forget(pa_operation* operation) {
     if (operation) pa_operation_unref(operation);
-}
-
-// The file of a server's socket from a server address as the library reads
-// it ("unix:/run/user/1000/pulse/native", a bare path, a list of several
-// with the first tried first, each perhaps after "{machine id}"); empty for
-// an address that is no local socket.
-QString socketOf(const QString& address) {
-    QString server = address.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    if (server.startsWith(QLatin1Char('{'))) server = server.section(QLatin1Char('}'), 1);
-    if (server.startsWith(QLatin1String("unix:"))) server = server.mid(5);
-    return server.startsWith(QLatin1Char('/')) ? server : QString();
-}
-
-// Where the library looks for the server when it was never reached.
-QString defaultSocket() {
-    if (const QString server = qEnvironmentVariable("PULSE_SERVER"); !server.isEmpty()) {
-        return socketOf(server);
-    }
-    if (const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH"); !runtime.isEmpty()) {
-        return QDir(runtime).filePath(QStringLiteral("native"));
-    }
-    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty()) {
-        return QDir(runtime).filePath(QStringLiteral("pulse/native"));
-    }
-    return {};
 }
 
 }  // namespace
@@ -151,10 +127,11 @@ public:
         pa_usec_t usec = 0;
         if (stream_ && ready_) {
             const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-            const auto stale = timing && timing->playing ? std::chrono::seconds(10)
-                                                         : std::chrono::seconds(1);
+            const auto stale =
+                timing && timing->playing ? std::chrono::seconds(10) : std::chrono::seconds(1);
             // A question on its way will do: its answer is recent enough.
-            if (!corked_ && !timingPending_ && std::chrono::steady_clock::now() - updated_ > stale) {
+            if (!corked_ && !timingPending_ &&
+                std::chrono::steady_clock::now() - updated_ > stale) {
                 refreshTiming();
             }
             if (pa_stream_get_time(stream_, &usec) == 0) clock_ = std::max(clock_, usec / 1e6);
@@ -630,7 +607,8 @@ void PcmAudioPlayer::boundaryReached() {
 void PcmAudioPlayer::connected(int generation, const QString& server) {
     if (generation != generation_) return;
     serverMissing_ = false;
-    if (const QString socket = socketOf(server); !socket.isEmpty()) serverSocket_ = socket;
+    if (const QString socket = SoundServerWait::socketOf(server); !socket.isEmpty())
+        serverSocket_ = socket;
     stopWaiting();
     if (waiting_) {
         // Back: the sound goes on where it stopped. It is heard only once the
@@ -714,25 +692,16 @@ void PcmAudioPlayer::retryNow() {
 
 void PcmAudioPlayer::watchServer() {
     if (watcher_) return;
-    if (serverSocket_.isEmpty()) serverSocket_ = defaultSocket();
+    if (serverSocket_.isEmpty()) serverSocket_ = SoundServerWait::defaultSocket();
     if (serverSocket_.isEmpty()) return;
-    // The socket's folder, and the folder above in case that goes too.
-    watcher_ = std::make_unique<QFileSystemWatcher>();
-    const QFileInfo socket(serverSocket_);
-    for (const QString& folder :
-         {socket.absolutePath(), QFileInfo(socket.absolutePath()).absolutePath()}) {
-        if (QFileInfo(folder).isDir()) watcher_->addPath(folder);
-    }
+    watcher_ = SoundServerWait::watchFolders(serverSocket_);
     connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this,
             &PcmAudioPlayer::serverFolderChanged);
 }
 
 void PcmAudioPlayer::serverFolderChanged() {
     if (!watcher_) return;
-    const QString folder = QFileInfo(serverSocket_).absolutePath();
-    if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) {
-        watcher_->addPath(folder);
-    }
+    SoundServerWait::rewatchFolder(*watcher_, serverSocket_);
     if (!QFileInfo::exists(serverSocket_)) return;
     // The socket is back: tried at once, and soon again should the server
     // not answer yet.

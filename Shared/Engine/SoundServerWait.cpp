@@ -39,6 +39,23 @@ QString SoundServerWait::defaultSocket() {
     return {};
 }
 
+std::unique_ptr<QFileSystemWatcher> SoundServerWait::watchFolders(const QString& socket) {
+    auto watcher = std::make_unique<QFileSystemWatcher>();
+    const QFileInfo info(socket);
+    for (const QString& folder :
+         {info.absolutePath(), QFileInfo(info.absolutePath()).absolutePath()}) {
+        if (QFileInfo(folder).isDir()) watcher->addPath(folder);
+    }
+    return watcher;
+}
+
+void SoundServerWait::rewatchFolder(QFileSystemWatcher& watcher, const QString& socket) {
+    const QString folder = QFileInfo(socket).absolutePath();
+    if (!watcher.directories().contains(folder) && QFileInfo(folder).isDir()) {
+        watcher.addPath(folder);
+    }
+}
+
 void SoundServerWait::setServer(const QString& address) {
     if (const QString socket = socketOf(address); !socket.isEmpty()) socket_ = socket;
 }
@@ -95,23 +112,14 @@ void SoundServerWait::watchSocket() {
     if (watcher_) return;
     if (socket_.isEmpty()) socket_ = defaultSocket();
     if (socket_.isEmpty()) return;
-    // The socket's folder, and the folder above in case that goes too.
-    watcher_ = std::make_unique<QFileSystemWatcher>();
-    const QFileInfo socket(socket_);
-    for (const QString& folder :
-         {socket.absolutePath(), QFileInfo(socket.absolutePath()).absolutePath()}) {
-        if (QFileInfo(folder).isDir()) watcher_->addPath(folder);
-    }
+    watcher_ = watchFolders(socket_);
     connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this,
             &SoundServerWait::folderChanged);
 }
 
 void SoundServerWait::folderChanged() {
     if (!watcher_ || !waiting_) return;
-    const QString folder = QFileInfo(socket_).absolutePath();
-    if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) {
-        watcher_->addPath(folder);
-    }
+    rewatchFolder(*watcher_, socket_);
     if (!QFileInfo::exists(socket_)) return;
     // The socket is back: tried at once (once settled), and soon again
     // should the server not answer yet.

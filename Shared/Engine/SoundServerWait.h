@@ -44,6 +44,10 @@ public:
     static QString socketOf(const QString& address);
     // Where the library looks for the server when none was reached yet.
     static QString defaultSocket();
+    // Watches the socket's folder, and the folder above in case that goes too.
+    static std::unique_ptr<QFileSystemWatcher> watchFolders(const QString& socket);
+    // After a change: watches the socket's folder again once it is back.
+    static void rewatchFolder(QFileSystemWatcher& watcher, const QString& socket);
 
 private:
     void planNext();
