@@ -136,6 +136,14 @@ TEST_F(ModelLoopRecording, TheShippedLoopSeeksAndRepeatsWithoutSilence) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() > 1.0; }, 10000))
         << "the loop does not move";
 
+    // The desktop sets the volume; the loop plays on at it. Set well before
+    // any repeat: a change of loudness inside a stretch compared below makes
+    // it less alike, whatever the seam.
+    EXPECT_EQ(playerctl({QStringLiteral("volume"), QStringLiteral("0.3")}).exitCode, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->session().volume == 0.3; }, 5000));
+    EXPECT_FLOAT_EQ(player->volume(), 0.3F);
+    EXPECT_EQ(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.3);
+
     // The one seek, heard: from about one second to 17.
     model->seek(17.0 / 20.0);
     EXPECT_NEAR(player->currentTime(), 17.0, 0.3);
@@ -153,12 +161,6 @@ TEST_F(ModelLoopRecording, TheShippedLoopSeeksAndRepeatsWithoutSilence) {
         },
         3000))
         << seen.toStdString();
-
-    // The desktop sets the volume; the loop plays on at it.
-    EXPECT_EQ(playerctl({QStringLiteral("volume"), QStringLiteral("0.3")}).exitCode, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->session().volume == 0.3; }, 5000));
-    EXPECT_FLOAT_EQ(player->volume(), 0.3F);
-    EXPECT_EQ(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.3);
 
     // The second repeat, a whole loop later.
     ASSERT_GE(waitForRepeat(player, 25000), 0) << "no second repeat";
