@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -32,6 +34,48 @@ QIcon fromQtPictures(QLatin1String prefix) {
     return icon;
 }
 
+// Those pictures read when they are first drawn or measured: every tool bar
+// asks for its extension button's icon as it is built, and the studio's
+// seldom overflows, so the first window need not list and decode them.
+class QtPicturesEngine : public QIconEngine {
+public:
+    explicit QtPicturesEngine(QLatin1String prefix) : prefix_(prefix) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("tolvi-qt-pictures"); }
+    QIconEngine* clone() const override { return new QtPicturesEngine(*this); }
+
+private:
+    const QIcon& icon() {
+        if (!read_) {
+            icon_ = fromQtPictures(prefix_);
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    QLatin1String prefix_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
 }  // namespace
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -45,14 +89,13 @@ QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
     const bool rtl = (option ? option->direction
                       : widget ? widget->layoutDirection()
                                : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
-    QIcon found;
     if (icon == SP_ToolBarHorizontalExtensionButton) {
-        found = fromQtPictures(rtl ? QLatin1String("toolbar-ext-h-rtl-")
-                                   : QLatin1String("toolbar-ext-h-"));
-    } else if (icon == SP_ToolBarVerticalExtensionButton) {
-        found = fromQtPictures(QLatin1String("toolbar-ext-v-"));
+        return QIcon(new QtPicturesEngine(rtl ? QLatin1String("toolbar-ext-h-rtl-")
+                                              : QLatin1String("toolbar-ext-h-")));
     }
-    return found.isNull() ? QProxyStyle::standardIcon(icon, option, widget) : found;
+    if (icon == SP_ToolBarVerticalExtensionButton)
+        return QIcon(new QtPicturesEngine(QLatin1String("toolbar-ext-v-")));
+    return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 }  // namespace tolvi
