@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <algorithm>
 #include <utility>
 
@@ -43,6 +44,47 @@ inline long residentKilobytes(qint64 pid) {
 // pages it maps with others), or -1.
 inline long proportionalKilobytes(qint64 pid) {
     return statusValue(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+}
+
+// Another process's resident kilobytes by what is mapped, in groups a
+// reader can weigh: "program" (its own executable), "icu", "sqlite", "qt"
+// (Qt's libraries and plugins), "fonts", "heap" (the heap and anonymous
+// memory, thread stacks included) and "other" (every other library or file).
+inline QMap<QByteArray, long> residentByGroup(qint64 pid) {
+    QMap<QByteArray, long> groups;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly)) return groups;
+    const QByteArray program =
+        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).toLocal8Bit();
+    QByteArray group;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int space = line.indexOf(' ');
+        const int dash = line.indexOf('-');
+        if (dash > 0 && space > dash) {  // a mapping's first line: range, flags, ..., path
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QByteArray path = fields.size() > 5 ? fields.mid(5).join(' ') : QByteArray();
+            const QByteArray file = path.mid(path.lastIndexOf('/') + 1);
+            if (path.isEmpty() || path.startsWith('[')) {
+                group = "heap";
+            } else if (path == program) {
+                group = "program";
+            } else if (file.startsWith("libicu")) {
+                group = "icu";
+            } else if (file.startsWith("libsqlite3")) {
+                group = "sqlite";
+            } else if (file.startsWith("libQt6") || path.contains("/qt6/plugins/")) {
+                group = "qt";
+            } else if (file.endsWith(".ttf") || file.endsWith(".otf") || file.endsWith(".ttc") ||
+                       file.endsWith("-le64.cache-8")) {
+                group = "fonts";
+            } else {
+                group = "other";
+            }
+        } else if (line.startsWith("Rss:")) {
+            groups[group] += line.mid(4).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return groups;
 }
 
 // Which of `names` (file-name prefixes such as "libcrypto.so") another

@@ -1,14 +1,15 @@
 // The whole tolvi process on the headless desktop (`make bench` runs it under
 // Xvfb with openbox and a session bus), beside a bare Qt window measured the
 // same way: the time from the start of the process to the first picture drawn
-// into its window (seen through the X Damage extension), the resident and
-// proportional memory once the window is closed (no sound, screen details
-// off) with a short and a long history, in a focus phase and with the mini
-// player open in its place, the wake-ups a second (by thread) while it then
-// sits idle or runs a focus phase, and which libraries it maps that only
-// sound, the network or an update need; and what 20,000 stored records cost
-// the start beside 2,000. A window that stays late is started again and
-// told, with what the desktop saw of it, never ending the run.
+// into its window (seen through the X Damage extension) and the CPU its main
+// thread used until then, the resident and proportional memory once the
+// window is closed (no sound, screen details off) with a short and a long
+// history, in a focus phase and with the mini player open in its place, the
+// wake-ups a second (by thread) while it then sits idle or runs a focus
+// phase, and which libraries it maps that only sound, the network or an
+// update need; and what 20,000 stored records cost the start beside 2,000. A
+// window that stays late is started again and told, with what the desktop
+// saw of it, never ending the run.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <xcb/damage.h>
@@ -41,6 +42,7 @@ using tolvi::bench::cpuSecondsOf;
 using tolvi::bench::processUsage;
 using tolvi::bench::mappedLibraries;
 using tolvi::bench::proportionalKilobytes;
+using tolvi::bench::residentByGroup;
 using tolvi::bench::residentKilobytes;
 using tolvi::bench::statusValue;
 using Clock = std::chrono::steady_clock;
@@ -237,6 +239,8 @@ struct Measurement {
     double firstPaint = 0;
     double residentMB = 0;
     double proportionalMB = 0;
+    // The resident memory by what is mapped (see residentByGroup), in MB.
+    QMap<QByteArray, double> residentGroupsMB;
     double wakeupsPerSecond = -1;
     // CPU seconds of the whole process and of its main thread when its first
     // window was drawn, and of the process once its window was closed.
@@ -373,6 +377,9 @@ Measurement measure(const QString& program, const QByteArray& windowClass,
         m.cpuUntilClosed = processUsage(pid).cpuSeconds;
         m.residentMB = residentKilobytes(pid) / 1024.0;
         m.proportionalMB = proportionalKilobytes(pid) / 1024.0;
+        const QMap<QByteArray, long> groups = residentByGroup(pid);
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            m.residentGroupsMB[it.key()] = *it / 1024.0;
         m.unwanted = mappedLibraries(pid, kLoadedOnUse);
         if (scenario.idleSeconds > 0) {
             const long before = contextSwitches(pid);
@@ -593,9 +600,12 @@ void BM_TolviBesideBareWindow(benchmark::State& state) {
                                                   "tolvi_bare_window", {0, false, kIdleSeconds});
             if (bare.ok) {
                 figures["bare_first_paint_ms"] << bare.firstPaint * 1000;
+                figures["bare_main_cpu_until_paint_ms"] << bare.mainCpuUntilPaint * 1000;
                 figures["bare_rss_MB"] << bare.residentMB;
                 figures["bare_pss_MB"] << bare.proportionalMB;
                 figures["bare_wakeups_per_s"] << bare.wakeupsPerSecond;
+                for (auto it = bare.residentGroupsMB.cbegin(); it != bare.residentGroupsMB.cend(); ++it)
+                    figures["bare_rss_MB_" + QString::fromLatin1(it.key())] << *it;
             } else {
                 ++leftOut;
             }
@@ -606,6 +616,8 @@ void BM_TolviBesideBareWindow(benchmark::State& state) {
             if (text.ok) {
                 figures["bare_text_first_paint_ms"] << text.firstPaint * 1000;
                 figures["bare_text_rss_MB"] << text.residentMB;
+                for (auto it = text.residentGroupsMB.cbegin(); it != text.residentGroupsMB.cend(); ++it)
+                    figures["bare_text_rss_MB_" + QString::fromLatin1(it.key())] << *it;
             } else {
                 ++leftOut;
             }
@@ -618,11 +630,20 @@ void BM_TolviBesideBareWindow(benchmark::State& state) {
                 }
                 const QString name = QString::fromLatin1(c.name);
                 figures[name + "_first_paint_ms"] << m.firstPaint * 1000;
+                figures[name + "_main_cpu_until_paint_ms"] << m.mainCpuUntilPaint * 1000;
                 figures[name + "_rss_MB"] << m.residentMB;
                 figures[name + "_pss_MB"] << m.proportionalMB;
+                // Where the memory above the bare window's is, for the first case.
+                if (&c == &cases[0]) {
+                    for (auto it = m.residentGroupsMB.cbegin(); it != m.residentGroupsMB.cend(); ++it)
+                        figures[name + "_rss_MB_" + QString::fromLatin1(it.key())] << *it;
+                }
                 // A ratio needs the bare window of the same run.
                 if (bare.ok) {
                     figures[name + "_first_paint_vs_bare"] << m.firstPaint / bare.firstPaint;
+                    // What the time is made of: the main thread's own work.
+                    figures[name + "_main_cpu_until_paint_vs_bare"]
+                        << m.mainCpuUntilPaint / bare.mainCpuUntilPaint;
                     figures[name + "_rss_vs_bare"] << m.residentMB / bare.residentMB;
                     figures[name + "_pss_vs_bare"] << m.proportionalMB / bare.proportionalMB;
                 }
