@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Core/AppLanguage.h"
@@ -149,14 +150,7 @@ QString fallbackText(const QList<Part>& parts, UnitWidth width) {
     return words.join(QStringLiteral(", "));
 }
 
-}  // namespace
-
-QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width) {
-    return durationText(seconds, units, width, AppLanguage::current().locale());
-}
-
-QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
-                     const QLocale& locale) {
+QList<Part> partsOf(std::int64_t seconds, DurationUnits units) {
     QList<Part> parts;
     switch (units) {
         case DurationUnits::seconds:
@@ -177,7 +171,105 @@ QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
             parts.append({seconds / 3600, Unit::hour});
             break;
     }
+    return parts;
+}
 
+// Durations in the interface's own languages are written from this table,
+// not through ICU: the first frame writes several, and ICU's unit, number
+// and plural data would stay resident for them. Each entry gives what ICU
+// gives for its locale, digit for digit (the tests hold them side by side).
+struct UnitWords {
+    const char16_t* one;  // for 1 and -1 (English's "one" plural form)
+    const char16_t* other;
+};
+
+struct DurationWords {
+    UnitWords wide[3];  // hour, minute, second
+    UnitWords abbreviated[3];
+    const char16_t* beforeUnit;  // between the number and its unit
+    const char16_t* join;        // between two units
+};
+
+constexpr DurationWords englishWords{
+    {{u"hour", u"hours"}, {u"minute", u"minutes"}, {u"second", u"seconds"}},
+    {{u"hr", u"hr"}, {u"min", u"min"}, {u"sec", u"sec"}},
+    u" ",
+    u", ",
+};
+
+// British English abbreviates the plural too.
+constexpr DurationWords britishWords{
+    {{u"hour", u"hours"}, {u"minute", u"minutes"}, {u"second", u"seconds"}},
+    {{u"hr", u"hrs"}, {u"min", u"mins"}, {u"sec", u"secs"}},
+    u" ",
+    u", ",
+};
+
+constexpr DurationWords koreanWords{
+    {{u"시간", u"시간"}, {u"분", u"분"}, {u"초", u"초"}},
+    {{u"시간", u"시간"}, {u"분", u"분"}, {u"초", u"초"}},
+    u"",
+    u" ",
+};
+
+// The table for the locale ICU would be asked for (the same language tag),
+// or null where ICU's words were not checked against ours.
+const DurationWords* ownWords(const QLocale& locale) {
+    if (locale.language() == QLocale::C) return &englishWords;  // ICU is asked for "en"
+    const QString tag = locale.bcp47Name();
+    if (tag == u"en") return &englishWords;
+    if (tag == u"en-GB") return &britishWords;
+    if (tag == u"ko") return &koreanWords;
+    return nullptr;
+}
+
+// ICU writes a count through a double: beyond 2^53 it rounds, and our
+// digits would no longer match.
+constexpr std::int64_t exactCountLimit = std::int64_t(1) << 53;
+
+// The count as English and Korean write it: a minus sign, and a comma
+// between groups of three digits.
+QString countText(std::int64_t value) {
+    const bool negative = value < 0;
+    std::uint64_t magnitude = negative ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    char16_t buffer[32];
+    int at = 32;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) buffer[--at] = u',';
+        buffer[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    if (negative) buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 32 - at);
+}
+
+}  // namespace
+
+std::optional<QString> ownDurationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
+                                       const QLocale& locale) {
+    const DurationWords* words = ownWords(locale);
+    if (!words) return std::nullopt;
+    const QList<Part> parts = partsOf(seconds, units);
+    for (const Part& p : parts) {
+        if (p.value <= -exactCountLimit || p.value >= exactCountLimit) return std::nullopt;
+    }
+    const UnitWords* table = width == UnitWidth::wide ? words->wide : words->abbreviated;
+    QString out;
+    for (const Part& p : parts) {
+        if (!out.isEmpty()) out += QString::fromUtf16(words->join);
+        const UnitWords& unit = table[int(p.unit)];
+        out += countText(p.value);
+        out += QString::fromUtf16(words->beforeUnit);
+        out += QString::fromUtf16(p.value == 1 || p.value == -1 ? unit.one : unit.other);
+    }
+    return out;
+}
+
+QString icuDurationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
+                        const QLocale& locale) {
+    const QList<Part> parts = partsOf(seconds, units);
     const icu::MeasureFormat* format = measureFormat(locale, width);
     if (!format) return fallbackText(parts, width);
     UErrorCode status = U_ZERO_ERROR;
@@ -197,6 +289,16 @@ QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
     format->formatMeasures(measures.data(), int32_t(measures.size()), out, position, status);
     if (U_FAILURE(status)) return fallbackText(parts, width);
     return fromIcu(out);
+}
+
+QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width) {
+    return durationText(seconds, units, width, AppLanguage::current().locale());
+}
+
+QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
+                     const QLocale& locale) {
+    if (std::optional<QString> own = ownDurationText(seconds, units, width, locale)) return *own;
+    return icuDurationText(seconds, units, width, locale);
 }
 
 QString conjunctionList(const QStringList& items) {

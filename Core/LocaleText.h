@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <cstdint>
+#include <optional>
 
 #include "Core/Instant.h"
 
-// Words for durations and lists in a locale's own way, through ICU, so every
-// view and note that writes time or a list reads the same.
+// Words for durations and lists in a locale's own way, through ICU (durations
+// in English and Korean from a table of our own that gives the same words),
+// so every view and note that writes time or a list reads the same.
 namespace vorodudov {
 
 // Which units a duration is written in.
@@ -32,6 +34,15 @@ QString durationText(std::int64_t seconds, DurationUnits units,
                      UnitWidth width = UnitWidth::abbreviated);
 QString durationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
                      const QLocale& locale);
+
+// The two sources of durationText apart. Our own words, for the locales whose
+// ICU words they match (English as "en", "en-GB" and the C locale, Korean as
+// "ko"), and for counts ICU writes exactly; nothing otherwise.
+std::optional<QString> ownDurationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
+                                       const QLocale& locale);
+// ICU's words, or plain English ones when ICU fails.
+QString icuDurationText(std::int64_t seconds, DurationUnits units, UnitWidth width,
+                        const QLocale& locale);
 
 // "A, B and C" in the words of the locale (the interface language's by default).
 QString conjunctionList(const QStringList& items);

@@ -57,7 +57,8 @@ QIcon iconOf(const QList<QImage>& pictures) {
 // Work the first frame waits for that needs no main thread, begun on threads
 // of its own at once: the font configuration (the first text laid out reads
 // every configuration file and font cache), the window icon's pictures, and
-// the locale's duration wording (the time's spoken name); each is kept
+// ICU's duration wording (the time's spoken name) where the locale needs ICU
+// for it; each is kept
 // process-wide by its library, so the main thread finds it ready.
 struct WarmUp {
     std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
@@ -65,6 +66,11 @@ struct WarmUp {
     std::future<void> wording;
 
     void startWording(const QLocale& locale) {
+        // English and Korean durations come from Tolvi's own table, with no
+        // ICU data to load; any other locale still has ICU build its formatter.
+        if (vorodudov::ownDurationText(0, vorodudov::DurationUnits::seconds,
+                                       vorodudov::UnitWidth::wide, locale))
+            return;
         wording = std::async(std::launch::async, [locale] {
             for (auto width : {vorodudov::UnitWidth::wide, vorodudov::UnitWidth::abbreviated})
                 vorodudov::durationText(0, vorodudov::DurationUnits::minutesAndSeconds, width,

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QProcess>
 #include <QTimeZone>
 #include <limits>
+#include <optional>
 
 #include "Core/AppLanguage.h"
 #include "Core/DefaultsStore.h"
@@ -319,6 +321,108 @@ TEST(LocaleText, DurationsInBothLanguages) {
     EXPECT_FALSE(durationText(std::numeric_limits<std::int64_t>::min(), minutesAndSeconds,
                               UnitWidth::abbreviated, en)
                      .isEmpty());
+}
+
+// Durations in English and Korean come from our own table, not ICU: for every
+// locale the table serves, it must write what ICU writes, in every unit and
+// width, across counts that change the plural, the grouping or the units.
+TEST(LocaleText, OwnDurationWordsAreIcusWords) {
+    constexpr std::int64_t exact = std::int64_t(1) << 53;  // ICU counts through a double
+    constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t values[] = {
+        0, 1, 2, 59, 60, 61, 62, 119, 120, 121, 999, 1000, 3599, 3600, 3601, 3661, 5400, 7199, 7200,
+        7201, 59999, 60000, 86399, 100000, 999999, 3599999, 3600000, 10000000, 123456789, -1, -2,
+        -59, -60, -61, -119, -3600, -3661, -100000,
+        // Where ICU's double stops being exact, for every unit's count.
+        exact - 1, exact, -(exact - 1), -exact, exact * 60 - 1, exact * 60, (exact - 1) * 60,
+        (exact - 1) * 3600, exact * 3600, -(exact * 60), int64Max, int64Min, int64Min + 1};
+    // What the interface hands over for English and Korean, and for "system"
+    // on an American, British, Korean or C locale.
+    const QLocale locales[] = {QLocale("en"), QLocale("en_US"), QLocale("en_GB"),
+                               QLocale::c(),  QLocale("ko"),    QLocale("ko_KR")};
+    // The reference really is ICU, not the plain fallback it uses on failure.
+    ASSERT_EQ(icuDurationText(1000, DurationUnits::seconds, UnitWidth::abbreviated, QLocale("en")),
+              "1,000 sec");
+    for (const QLocale& locale : locales) {
+        for (DurationUnits units : {DurationUnits::seconds, DurationUnits::minutes,
+                                    DurationUnits::minutesAndSeconds, DurationUnits::hours}) {
+            for (UnitWidth width : {UnitWidth::wide, UnitWidth::abbreviated}) {
+                for (std::int64_t value : values) {
+                    SCOPED_TRACE(testing::Message()
+                                 << locale.name().toStdString() << " units " << int(units)
+                                 << " width " << int(width) << " value " << value);
+                    const QString icu = icuDurationText(value, units, width, locale);
+                    const std::optional<QString> own = ownDurationText(value, units, width, locale);
+                    // Every count a duration can really reach is ours.
+                    if (value > -exact && value < exact) {
+                        ASSERT_TRUE(own.has_value());
+                    }
+                    if (own) EXPECT_EQ(own->toStdString(), icu.toStdString());
+                    EXPECT_EQ(durationText(value, units, width, locale).toStdString(),
+                              icu.toStdString());
+                }
+            }
+        }
+    }
+}
+
+// Locales whose words were not checked against ours keep ICU's: German, and
+// the English of places that abbreviate or group digits differently.
+TEST(LocaleText, OtherLocalesKeepIcusDurationWords) {
+    struct Case {
+        const char* locale;
+        std::int64_t seconds;
+        UnitWidth width;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"de_DE", 3661, UnitWidth::abbreviated, "61 Min., 1 Sek."},
+        {"de_DE", 100000, UnitWidth::wide, "1.666 Minuten, 40 Sekunden"},
+        {"en_AU", 61, UnitWidth::abbreviated, "1 min., 1 sec."},
+        {"en_IN", 10000000, UnitWidth::wide, "1,66,666 minutes, 40 seconds"},
+        {"ko_KP", 61, UnitWidth::wide, "1분 1초"},
+    };
+    for (const Case& c : cases) {
+        const QLocale locale(c.locale);
+        EXPECT_FALSE(ownDurationText(c.seconds, DurationUnits::minutesAndSeconds, c.width, locale))
+            << c.locale;
+        EXPECT_EQ(durationText(c.seconds, DurationUnits::minutesAndSeconds, c.width, locale),
+                  QString::fromUtf8(c.want))
+            << c.locale;
+    }
+}
+
+// "System" hands over the process's own locale: American, British and Korean
+// systems, and the C locale, get our words; a German one gets ICU's German.
+TEST(LocaleText, TheSystemLocalePicksTheDurationWords) {
+    struct Case {
+        const char* system;
+        const char* duration;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "1 min, 1 sec", "own"},   {"en_GB.UTF-8", "1 min, 1 sec", "own"},
+        {"ko_KR.UTF-8", "1분 1초", "own"},        {"C.UTF-8", "1 min, 1 sec", "own"},
+        {"de_DE.UTF-8", "1 Min., 1 Sek.", "icu"},
+    };
+    tolvi::test::languageStore().remove(AppLanguage::key);  // "system"
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            env.insert(name, c.system);
+        }
+        env.insert("TOLVI_PROBE_STORE", tolvi::test::languageStore().path());
+        probe.setProcessEnvironment(env);
+        probe.start(TEXT_PROBE);
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n');
+        ASSERT_GE(lines.size(), 3) << probe.readAllStandardError().toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("duration=") + QString::fromUtf8(c.duration));
+        EXPECT_EQ(lines[2], QStringLiteral("words=") + QLatin1String(c.words));
+    }
 }
 
 TEST_F(RecordNotes, DurationsAndListsFollowTheInterfaceLanguage) {
