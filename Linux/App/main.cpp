@@ -58,8 +58,8 @@ QIcon iconOf(const QList<QImage>& pictures) {
 // of its own at once: the font configuration (the first text laid out reads
 // every configuration file and font cache), the window icon's pictures, and
 // ICU's duration wording (the time's spoken name) where the locale needs ICU
-// for it; each is kept
-// process-wide by its library, so the main thread finds it ready.
+// for it; each is kept process-wide by its library, so the main thread finds
+// it ready.
 struct WarmUp {
     std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
     std::future<QList<QImage>> icon = std::async(std::launch::async, applicationIconPictures);
