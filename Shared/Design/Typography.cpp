@@ -16,11 +16,12 @@ const QStringList& families() {
 }
 
 // Says once which family is missing; Qt's fallback then draws the text.
+// Asked by name, not looked up in the list of families: on a Korean system
+// that list names NanumGothic in Korean, and the English name is an alias.
 void warnAboutMissingFamilies() {
     static const bool checked = [] {
-        const QStringList installed = QFontDatabase::families();
         for (const QString& family : families()) {
-            if (!installed.contains(family, Qt::CaseInsensitive)) {
+            if (!QFontDatabase::hasFamily(family)) {
                 qCWarning(lcTypography, "Font family \"%s\" is not installed; using a fallback",
                           qPrintable(family));
             }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRawFont>
+#include <QProcess>
 #include <QTextLayout>
 
 #include "Shared/Design/Typography.h"
@@ -56,6 +58,25 @@ TEST_F(TypographyTest, HangulIsDrawnWithNanumGothic) {
         const QRawFont face = faceOf(uiFont(13, weight), QString::fromUtf8("집중"));
         EXPECT_EQ(face.familyName(), "NanumGothic") << int(weight);
         EXPECT_TRUE(face.supportsCharacter(QChar(0xC9D1)));
+    }
+}
+
+// On a Korean system the font list names NanumGothic in Korean; the
+// English name still finds it, and no family is said to be missing.
+TEST_F(TypographyTest, NoFamilyIsMissedUnderAKoreanSystemLanguage) {
+    for (const char* lang : {"en_US.UTF-8", "ko_KR.UTF-8"}) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("design.typography=true"));
+        run.setProcessEnvironment(env);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=TypographyTest.DigitsShareOneWidthInEveryWeight")});
+        ASSERT_TRUE(run.waitForFinished(60000)) << lang;
+        const QByteArray said = run.readAllStandardOutput() + run.readAllStandardError();
+        EXPECT_EQ(run.exitCode(), 0) << lang << "\n" << said.constData();
+        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << lang << "\n" << said.constData();
+        EXPECT_FALSE(said.contains("is not installed")) << lang << "\n" << said.constData();
     }
 }
 
