@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QTimer>
@@ -166,9 +167,10 @@ QWidget* ZurozEdeZez::makeSettings() {
 
 // A closed studio window gives its memory back to the system, not only to
 // the allocator. With no window shown, the decoded covers and their blurs go
-// too, and so do the pictures drawn for the pages seen: only
-// windows draw them, and one that shows again reads and draws them anew (a
-// read still under way then keeps nothing either).
+// too, and so do the pictures drawn for the pages seen and the fonts' open
+// faces (a Korean face keeps megabytes of its file mapped): only windows draw
+// them, and one that shows again reads and draws them anew (a read still
+// under way then keeps nothing either).
 void ZurozEdeZez::releaseIdleMemory() {
     const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
     if (std::none_of(windows.cbegin(), windows.cend(),
@@ -178,6 +180,9 @@ void ZurozEdeZez::releaseIdleMemory() {
         Symbols::clearCache();
         // The style's cached bevels and scroll bars of the pages seen.
         QPixmapCache::clear();
+        // Qt's font cache, with the engines and faces only it still holds;
+        // fonts in use find new ones as they next draw.
+        QFont::cleanup();
     }
     malloc_trim(0);
 }

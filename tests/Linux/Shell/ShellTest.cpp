@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QGraphicsEffect>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 #include "Shared/Design/NoticeBanner.h"
 #include "Shared/Design/Shadow.h"
 #include "Shared/Design/Symbols.h"
+#include "Shared/Design/Typography.h"
 #include "Shared/Sound/CoverCache.h"
 #include "Shared/Sound/SoundPane.h"
 #include "Shared/Design/Appearance.h"
@@ -29,6 +32,24 @@ using vorodudov::FocusSession;
 namespace {
 
 class Shell : public ShellFixture {};
+
+// How many font files the process maps (their faces are open).
+int fontFilesMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return -1;
+    int count = 0;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        count += int(line.endsWith(".ttf") || line.endsWith(".otf") || line.endsWith(".ttc"));
+    return count;
+}
+
+// English and Korean in the interface's type, as a window draws them.
+QImage drawnText() {
+    QLabel label(QString::fromUtf8("Tolvi 25:00 집중 기록"));
+    label.setFont(uiFont(15, FontWeight::bold));
+    label.adjustSize();
+    return label.grab().toImage();
+}
 
 TEST_F(Shell, TheLaunchStepsRunInOrderBeforeTheStudioWindowShows) {
     launch();
@@ -147,10 +168,10 @@ TEST_F(Shell, ClosingTheStudioLeavesTheApplicationAndActivateBringsItBack) {
     EXPECT_FALSE(again->isMinimized());
 }
 
-// Decoded covers, shadows and symbols are only drawn by windows: with none
-// shown they are given back, but not while another window shows, and a read still under way when
-// the studio goes keeps nothing (its picture arrived after the close and
-// stayed for the whole run).
+// Decoded covers, shadows, symbols and fonts are only drawn by windows: with
+// none shown they are given back, but not while another window shows, and a
+// read still under way when the studio goes keeps nothing (its picture
+// arrived after the close and stayed for the whole run).
 TEST_F(Shell, ClosingTheStudioGivesBackItsPicturesOnceNoWindowShows) {
     const QString shown = bundle.path() + "/shown.png";
     const QString coming = bundle.path() + "/coming.png";
@@ -171,6 +192,7 @@ TEST_F(Shell, ClosingTheStudioGivesBackItsPicturesOnceNoWindowShows) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return studio.isNull(); }));
     };
 
+    const QImage textBefore = drawnText();
     launch();
     ASSERT_TRUE(QTest::qWaitFor([] { return CoverCache::pending() == 0; }));
     ASSERT_FALSE(CoverCache::image(shown).isNull());
@@ -188,6 +210,7 @@ TEST_F(Shell, ClosingTheStudioGivesBackItsPicturesOnceNoWindowShows) {
         EXPECT_TRUE(CoverCache::contains(shown));
         EXPECT_GT(Shadow::cachedCount(), 0);
         EXPECT_GT(Symbols::cachedCount(), 0);
+        EXPECT_GT(fontFilesMapped(), 0);
     }
 
     app->handle(LaunchRequest{});
@@ -200,6 +223,11 @@ TEST_F(Shell, ClosingTheStudioGivesBackItsPicturesOnceNoWindowShows) {
     EXPECT_FALSE(CoverCache::contains(coming));
     EXPECT_EQ(Shadow::cachedCount(), 0);
     EXPECT_EQ(Symbols::cachedCount(), 0);
+    // The fonts' faces are closed too (a Korean one maps megabytes), and text
+    // drawn afterwards opens them again and looks the same.
+    EXPECT_EQ(fontFilesMapped(), 0);
+    EXPECT_EQ(drawnText(), textBefore);
+    EXPECT_GT(fontFilesMapped(), 0);
 }
 
 TEST_F(Shell, TheMiniPlayerWithoutItsWindowLeavesTheStudioOpen) {
