@@ -240,6 +240,17 @@ std::optional<FocusRecord> storedRecord() {
     return record;
 }
 
+QStringList titlesOf(const FocusRecord& record);
+
+// The titles Tolvi has seen so far in the phase it is recording (its running
+// record is stored about once a second).
+QStringList runningTitles() {
+    DefaultsStore store(DefaultsStore::standardPath());
+    const auto data = store.data(QStringLiteral("native.activeRecord"));
+    const std::optional<FocusRecord> record = data ? FocusRecord::decode(*data) : std::nullopt;
+    return record ? titlesOf(*record) : QStringList();
+}
+
 // The store Tolvi starts with: English, no sound, recording with screen details.
 void prepareStore() {
     QFile::remove(DefaultsStore::standardPath());
@@ -422,18 +433,29 @@ TEST_F(WaylandDesktop, TolviRecordsAFocusPhaseAsTheWindowsTakeTheFront) {
 
     ASSERT_TRUE(bringToFront(alpha));
     const double started = Tolvi::command(QStringLiteral("tolvi://start"));
+    const auto secondsIn = [started] {
+        return QDateTime::currentMSecsSinceEpoch() / 1000.0 - started;
+    };
     // The studio may come forward with the command; the schedule goes on.
     ASSERT_TRUE(bringToFront(alpha));
-    // First reading, about a second in: Alpha's title.
+    // First reading, about a second in: Alpha's title. The next reading comes
+    // 15 seconds after one began, or as it ends where it took longer: a
+    // window's new text can take that long to read in a sanitizer build. So
+    // each step waits for the reading it needs to have landed.
     QTest::qWait(4000);
     ASSERT_TRUE(bringToFront(beta));
-    // Second reading, about 16 seconds in: Beta's title. Then Beta shows a
-    // key in its title, which the third reading, about 31 seconds in, drops.
-    QTest::qWait(std::max(0.0, 20.0 - (QDateTime::currentMSecsSinceEpoch() / 1000.0 - started)) *
-                 1000);
+    const auto sighted = [](const char* title) {
+        return QTest::qWaitFor([title] { return runningTitles().contains(title); }, 120000);
+    };
+    ASSERT_TRUE(sighted("Quarterly plan draft")) << runningTitles().join(" | ").toStdString();
+    const double first = secondsIn();
+    // Second reading: Beta's title.
+    ASSERT_TRUE(sighted("Beta release checklist")) << runningTitles().join(" | ").toStdString();
+    const double second = secondsIn();
+    // Then Beta shows a key in its title, which the third reading drops; it
+    // begins within 15 seconds and takes about as long as the second did.
     beta.setTitle(QStringLiteral("Deploy notes api_key=8f14e45fceea167a5a36dedd4bea2543"));
-    QTest::qWait(std::max(0.0, 33.0 - (QDateTime::currentMSecsSinceEpoch() / 1000.0 - started)) *
-                 1000);
+    QTest::qWait(std::max(0.0, second + 15 + (second - first) + 3 - secondsIn()) * 1000);
     ASSERT_TRUE(bringToFront(alpha));
     QTest::qWait(2000);
     Tolvi::command(QStringLiteral("tolvi://pause"));
