@@ -306,6 +306,22 @@ void measureSideBySide(benchmark::State& state, pid_t peer, const std::string& p
         cpuRatios.isEmpty() ? 0 : *std::max_element(cpuRatios.cbegin(), cpuRatios.cend());
 }
 
+// Starts `player` looping at half volume; false, with the benchmark skipped
+// and told why, where there is no player or it does not start.
+bool startLooping(benchmark::State& state, tolvi::LocalAudioPlayer* player, const char* what) {
+    if (!player) {
+        state.SkipWithError(("no player for " + std::string(what)).c_str());
+        return false;
+    }
+    player->setNumberOfLoops(-1);
+    player->setVolume(0.5F);
+    if (!player->play()) {
+        state.SkipWithError((std::string(what) + " did not start").c_str());
+        return false;
+    }
+    return true;
+}
+
 // `readEvery` > 0: the position is read that often (milliseconds), as the
 // position view does while it is on screen.
 void playNextToPaplay(benchmark::State& state, const ServerCase& which, bool fromMemory,
@@ -322,16 +338,7 @@ void playNextToPaplay(benchmark::State& state, const ServerCase& which, bool fro
         std::unique_ptr<tolvi::LocalAudioPlayer> player =
             fromMemory ? factory.makeLocalPlayer(url)
                        : std::make_unique<tolvi::MediaLocalPlayer>(url);
-        if (!player) {
-            state.SkipWithError("no player for the loop");
-            return;
-        }
-        player->setNumberOfLoops(-1);
-        player->setVolume(0.5F);
-        if (!player->play()) {
-            state.SkipWithError("the loop did not start");
-            return;
-        }
+        if (!startLooping(state, player.get(), "the loop")) return;
         QTimer reader;
         double lastRead = 0;
         QObject::connect(&reader, &QTimer::timeout, [&] { lastRead = player->currentTime(); });
@@ -383,16 +390,7 @@ void BM_VeryShortLoop(benchmark::State& state, ServerCase which) {
     for (auto _ : state) {
         std::unique_ptr<tolvi::LocalAudioPlayer> player =
             factory.makeLocalPlayer(QUrl::fromLocalFile(path));
-        if (!player) {
-            state.SkipWithError("no player for the 40 ms loop");
-            return;
-        }
-        player->setNumberOfLoops(-1);
-        player->setVolume(0.5F);
-        if (!player->play()) {
-            state.SkipWithError("the 40 ms loop did not start");
-            return;
-        }
+        if (!startLooping(state, player.get(), "the 40 ms loop")) return;
         wait(settleMilliseconds);
         QList<double> cpu;
         QList<double> wakeups;
