@@ -453,9 +453,11 @@ TEST_F(WaylandDesktop, TolviRecordsAFocusPhaseAsTheWindowsTakeTheFront) {
     ASSERT_TRUE(sighted("Beta release checklist")) << runningTitles().join(" | ").toStdString();
     const double second = secondsIn();
     // Then Beta shows a key in its title, which the third reading drops; it
-    // begins within 15 seconds and takes about as long as the second did.
+    // begins within 15 seconds and takes about as long as the second did,
+    // which began about 16 seconds in or as the first landed.
+    const double took = second - std::max(first, 16.0);
     beta.setTitle(QStringLiteral("Deploy notes api_key=8f14e45fceea167a5a36dedd4bea2543"));
-    QTest::qWait(std::max(0.0, second + 15 + (second - first) + 3 - secondsIn()) * 1000);
+    QTest::qWait(std::max(0.0, second + 15 + took + 3 - secondsIn()) * 1000);
     ASSERT_TRUE(bringToFront(alpha));
     QTest::qWait(2000);
     Tolvi::command(QStringLiteral("tolvi://pause"));
